@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need, when any is missing.
+# As root it runs apt-get itself; otherwise it prints the one line to run and fails.
+set -euo pipefail
+packages=(
+  cmake make g++ pkg-config            # the build
+  libsdl2-dev                          # the window, mouse, keyboard and speaker of the real program
+  libsdl2-gfx-dev                      # its 8x8 code page 437 bitmap font is our default font
+  hershey-fonts-data                   # stroke outlines our triplex and small fonts are built from
+  libpng-dev                           # pictures of pages written by the replay tool and tests
+  libgtest-dev libgmock-dev            # unit tests
+  libbenchmark-dev                     # benchmarks
+  xvfb xdotool x11-apps imagemagick    # the real window tested under a virtual X server
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "Missing packages. Run:"
+  echo "  sudo apt-get install -y ${missing[*]}"
+  exit 1
+fi

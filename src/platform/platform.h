@@ -1,0 +1,94 @@
+// The one interface to the machine under the program: display, mouse driver, keyboard, speaker,
+// clock and text console. Two back ends implement the Platform* procedures, chosen at link time:
+// platform/sdl (a real window) and platform/replay (a script of input events). The mouse driver's
+// state and the keyboard buffer live here, shared by both, as on the PC they lived in the driver.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+// ---- Implemented by each back end ----
+
+// Opens the display on which the visual page is shown; false when the machine has none.
+bool PlatformOpenDisplay();
+void PlatformCloseDisplay();
+
+// Whether a mouse driver answers the reset.
+bool PlatformMouseInstalled();
+
+// One read of the mouse: brings the next pending input into MouseDriver and KeyBuffer. When no
+// input is waiting, the SDL machine presents a changed frame and waits briefly for an event; the
+// replay machine takes the next script step.
+void PlatformPollMouse();
+
+// The driver moved the pointer itself (SetMousePos, a new range): show it there at once.
+void PlatformPointerMoved();
+
+// Keyboard. PlatformKeyWaiting never blocks (and never advances a script); PlatformReadKey waits
+// for a key and returns one PC key code (an extended key is 0 and then its scan code).
+bool PlatformKeyWaiting();
+uint8_t PlatformReadKey();
+
+// PC speaker and delay.
+void PlatformSound(uint16_t hertz);
+void PlatformNoSound();
+void PlatformDelay(uint16_t milliseconds);
+
+// Time of day, for the random seed.
+uint32_t PlatformTimeOfDay();
+
+// A line on the text console (once graphics is closed): standard output, or standard error for
+// the start-up failure messages.
+enum class ConsoleStream { Output, Error };
+void PlatformConsoleLine(const std::string& line, ConsoleStream stream);
+
+// True once when the user asked the window to close since the last call.
+bool PlatformTakeCloseRequest();
+
+// ---- Shared by both back ends (platform/driver.cpp) ----
+
+// The mouse driver. The pointer is shown only when HideCounter is at its maximum 0; the reset
+// leaves it at -1. Ranges are inclusive.
+struct MouseDriverState {
+    bool Active = false;  // a driver answered the reset; until then show and hide do nothing
+    int16_t X = 0, Y = 0;
+    int16_t Buttons = 0;
+    int16_t HideCounter = -1;
+    int16_t XMin = 0, XMax = 639, YMin = 0, YMax = 349;
+    int16_t Page = 0;
+};
+extern MouseDriverState MouseDriver;
+
+// Driver functions behind the mouse interface.
+bool DriverReset();  // false when no driver is installed
+void DriverShow();
+void DriverHide();
+bool DriverPointerShown();  // shown: counter at its maximum (the page is checked by the caller)
+void DriverSetPosition(int16_t x, int16_t y);  // clamped into the range
+void DriverSetXRange(int16_t a, int16_t b);    // limits in either order; pointer moved inside
+void DriverSetYRange(int16_t a, int16_t b);
+void DriverSetPage(int16_t page);
+// The device moved the pointer or changed the buttons (clamped into the range).
+void DriverDeviceMove(int x, int y);
+void DriverDeviceButtons(int16_t buttons);
+
+// The keyboard buffer of PC key codes.
+extern std::deque<uint8_t> KeyBuffer;
+
+// What the user sees: the visual page with the driver's arrow when it is shown on that page.
+// out holds ScreenWidth x ScreenHeight colour indices.
+void ComposeScreen(uint8_t* out);
+
+// The keyboard and speaker as the program calls them.
+inline bool KeyPressed() { return PlatformKeyWaiting(); }
+inline uint8_t ReadKey() { return PlatformReadKey(); }
+inline void Sound(uint16_t hertz) { PlatformSound(hertz); }
+inline void NoSound() { PlatformNoSound(); }
+inline void Delay(uint16_t milliseconds) { PlatformDelay(milliseconds); }
+
+// Thrown by the replay machine when its script runs out while the program still runs.
+struct ScriptEnded : std::runtime_error {
+    ScriptEnded() : std::runtime_error("replay: script ended") {}
+};
