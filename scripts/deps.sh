@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev            # unit tests
   libbenchmark-dev                     # benchmarks
   xvfb xdotool x11-apps imagemagick    # the real window tested under a virtual X server
+  netpbm                               # pamstereogram, the peer our generator is measured against
 )
 missing=()
 for p in "${packages[@]}"; do
