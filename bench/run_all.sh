@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a release build: the Google Benchmark programs, the idle cost of the real
+# window and the side-by-side measurement against pamstereogram.
+set -u
+build=${1:-build/release}
+here=$(cd "$(dirname "$0")" && pwd)
+status=0
+for b in "$build"/bench/*_bench; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" || status=1
+done
+for s in "$here"/idle_cpu.sh "$here"/render_vs_pamstereogram.sh; do
+  [ -f "$s" ] || continue
+  echo "== $(basename "$s")"
+  bash "$s" "$build" || status=1
+done
+exit $status
