@@ -58,6 +58,9 @@ struct MouseDriverState {
     int16_t HideCounter = -1;
     int16_t XMin = 0, XMax = 639, YMin = 0, YMax = 349;
     int16_t Page = 0;
+    // The hardware text cursor the driver shows in a text mode (kind, first and last scan line);
+    // kept for when a text mode is on, never drawn in graphics mode.
+    int16_t TextCursorKind = 0, TextCursorStart = 0, TextCursorStop = 0;
 };
 extern MouseDriverState MouseDriver;
 
@@ -70,6 +73,7 @@ void DriverSetPosition(int16_t x, int16_t y);  // clamped into the range
 void DriverSetXRange(int16_t a, int16_t b);    // limits in either order; pointer moved inside
 void DriverSetYRange(int16_t a, int16_t b);
 void DriverSetPage(int16_t page);
+void DriverSetTextCursor(int16_t kind, int16_t start, int16_t stop);
 // The device moved the pointer or changed the buttons (clamped into the range).
 void DriverDeviceMove(int x, int y);
 void DriverDeviceButtons(int16_t buttons);
@@ -82,11 +86,21 @@ extern std::deque<uint8_t> KeyBuffer;
 void ComposeScreen(uint8_t* out);
 
 // The keyboard and speaker as the program calls them.
-inline bool KeyPressed() { return PlatformKeyWaiting(); }
-inline uint8_t ReadKey() { return PlatformReadKey(); }
-inline void Sound(uint16_t hertz) { PlatformSound(hertz); }
-inline void NoSound() { PlatformNoSound(); }
-inline void Delay(uint16_t milliseconds) { PlatformDelay(milliseconds); }
+inline bool KeyPressed() {
+    return PlatformKeyWaiting();
+}
+inline uint8_t ReadKey() {
+    return PlatformReadKey();
+}
+inline void Sound(uint16_t hertz) {
+    PlatformSound(hertz);
+}
+inline void NoSound() {
+    PlatformNoSound();
+}
+inline void Delay(uint16_t milliseconds) {
+    PlatformDelay(milliseconds);
+}
 
 // Thrown by the replay machine when its script runs out while the program still runs.
 struct ScriptEnded : std::runtime_error {

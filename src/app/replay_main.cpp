@@ -1,0 +1,114 @@
+// The replay tool: the whole program in the current directory on the scripted machine.
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/replay/replay.h"
+#include "shell/shell.h"
+
+static const char* const Usage =
+    "usage: quorvantis-replay [--no-graphics] [--no-mouse] [--seed N] SCRIPT\n"
+    "\n"
+    "Runs the program in the current directory on a scripted machine. SCRIPT has one command a\n"
+    "line; blank lines and lines starting with '#' are skipped.\n"
+    "\n"
+    "  --no-graphics  the display fails to open\n"
+    "  --no-mouse     the mouse reset answers that no driver is installed\n"
+    "  --seed N       the clock reads N (0..4294967295), which seeds the random source;\n"
+    "                 without it the clock reads the same fixed value every run\n"
+    "  --help         this text\n"
+    "\n"
+    "Input commands, each applied at one read of the mouse or at one wait for a key that finds\n"
+    "the keyboard buffer empty (compound commands take one read a step):\n"
+    "  move X Y              the pointer goes to (X, Y), clamped by the driver's range\n"
+    "  down [MASK]           buttons down (1 left, 2 right, 4 middle; default 1)\n"
+    "  up                    all buttons up\n"
+    "  click X Y             move X Y, down, up\n"
+    "  drag X1 Y1 X2 Y2 [N]  move X1 Y1, down, N equal moves to (X2, Y2) (default 1), up\n"
+    "  key C                 the plain key code C (0..255)\n"
+    "  type TEXT             each byte of TEXT (the rest of the line) as a plain key\n"
+    "  ext S                 an extended key: 0 and then the scan code S, queued together\n"
+    "  wait N                N reads with nothing changed\n"
+    "  close                 the user closes the window\n"
+    "\n"
+    "Output commands, carried out at the program's next read after the input before them:\n"
+    "  screen FILE.png       what the user sees: the visual page, with the pointer if shown\n"
+    "  page P FILE.png       display page P (0 or 1) without the pointer\n"
+    "  dump P FILE           display page P raw: 640 x 350 bytes, one colour index a pixel\n"
+    "  tones FILE            the speaker so far: one line 'HZ MS' a step (0 Hz for silence)\n"
+    "  pointer FILE          'X Y BUTTONS SHOWN PAGE XMIN XMAX YMIN YMAX'\n"
+    "\n"
+    "Exit code: the program's own when it ends first; 0 when the script runs out while it\n"
+    "still runs (\"replay: script ended\" on standard error); 2 for a bad command line, a bad\n"
+    "script line or an output that cannot be written.\n";
+
+static int UsageError(const std::string& message) {
+    std::fprintf(stderr, "quorvantis-replay: %s\n%s", message.c_str(), Usage);
+    return 2;
+}
+
+int main(int argc, char** argv) {
+    std::string scriptPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        } else if (arg == "--no-graphics") {
+            ReplaySetNoGraphics(true);
+        } else if (arg == "--no-mouse") {
+            ReplaySetNoMouse(true);
+        } else if (arg == "--seed") {
+            if (i + 1 >= argc) return UsageError("--seed needs a number");
+            const std::string value = argv[++i];
+            uint32_t seed = 0;
+            const char* end = value.data() + value.size();
+            const auto [ptr, error] = std::from_chars(value.data(), end, seed);
+            if (value.empty() || error != std::errc() || ptr != end)
+                return UsageError("--seed needs a number from 0 to 4294967295, not '" + value +
+                                  "'");
+            ReplaySetSeed(seed);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return UsageError("unknown option '" + arg + "'");
+        } else if (!scriptPath.empty()) {
+            return UsageError("only one SCRIPT may be given");
+        } else {
+            scriptPath = arg;
+        }
+    }
+    if (scriptPath.empty()) return UsageError("no SCRIPT given");
+
+    std::ifstream in(scriptPath, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "replay: cannot read the script '%s'\n", scriptPath.c_str());
+        return 2;
+    }
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) {
+        std::fprintf(stderr, "replay: cannot read the script '%s'\n", scriptPath.c_str());
+        return 2;
+    }
+    try {
+        ReplayLoadScript(text);
+    } catch (const ScriptError& error) {
+        std::fprintf(stderr, "replay: %s: %s\n", scriptPath.c_str(), error.what());
+        return 2;
+    }
+
+    try {
+        const int code = RunProgram();
+        std::fflush(stdout);
+        return code;
+    } catch (const ScriptEnded& ended) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", ended.what());
+        return 0;
+    } catch (const ReplayOutputError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "replay: %s: %s\n", scriptPath.c_str(), error.what());
+        return 2;
+    }
+}

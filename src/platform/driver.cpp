@@ -1,0 +1,135 @@
+// The machine's resident parts both back ends share: the mouse driver's state and functions, the
+// keyboard buffer, and the picture the user sees (the visual page with the driver's arrow).
+#include <algorithm>
+#include <cstring>
+
+#include "gfx/graph.h"
+#include "platform/platform.h"
+
+MouseDriverState MouseDriver;
+std::deque<uint8_t> KeyBuffer;
+
+static int16_t ClampTo(int value, int16_t low, int16_t high) {
+    return static_cast<int16_t>(std::clamp(value, static_cast<int>(low), static_cast<int>(high)));
+}
+
+bool DriverReset() {
+    if (!PlatformMouseInstalled()) {
+        MouseDriver.Active = false;
+        return false;
+    }
+    // The reset starts the driver afresh: pointer hidden one step below visible, the range the
+    // whole 640 x 350 screen and page 0 as its display page. The pointer stays where the device
+    // put it, brought inside the new range.
+    MouseDriver.Active = true;
+    MouseDriver.HideCounter = -1;
+    MouseDriver.XMin = 0;
+    MouseDriver.XMax = ScreenWidth - 1;
+    MouseDriver.YMin = 0;
+    MouseDriver.YMax = ScreenHeight - 1;
+    MouseDriver.Page = 0;
+    MouseDriver.X = ClampTo(MouseDriver.X, MouseDriver.XMin, MouseDriver.XMax);
+    MouseDriver.Y = ClampTo(MouseDriver.Y, MouseDriver.YMin, MouseDriver.YMax);
+    return true;
+}
+
+void DriverShow() {
+    if (!MouseDriver.Active) return;
+    if (MouseDriver.HideCounter < 0) ++MouseDriver.HideCounter;
+}
+
+void DriverHide() {
+    if (!MouseDriver.Active) return;
+    if (MouseDriver.HideCounter > INT16_MIN) --MouseDriver.HideCounter;
+}
+
+bool DriverPointerShown() {
+    return MouseDriver.Active && MouseDriver.HideCounter == 0;
+}
+
+void DriverSetPosition(int16_t x, int16_t y) {
+    MouseDriver.X = ClampTo(x, MouseDriver.XMin, MouseDriver.XMax);
+    MouseDriver.Y = ClampTo(y, MouseDriver.YMin, MouseDriver.YMax);
+    PlatformPointerMoved();
+}
+
+void DriverSetXRange(int16_t a, int16_t b) {
+    MouseDriver.XMin = std::min(a, b);
+    MouseDriver.XMax = std::max(a, b);
+    const int16_t x = ClampTo(MouseDriver.X, MouseDriver.XMin, MouseDriver.XMax);
+    if (x != MouseDriver.X) {
+        MouseDriver.X = x;
+        PlatformPointerMoved();
+    }
+}
+
+void DriverSetYRange(int16_t a, int16_t b) {
+    MouseDriver.YMin = std::min(a, b);
+    MouseDriver.YMax = std::max(a, b);
+    const int16_t y = ClampTo(MouseDriver.Y, MouseDriver.YMin, MouseDriver.YMax);
+    if (y != MouseDriver.Y) {
+        MouseDriver.Y = y;
+        PlatformPointerMoved();
+    }
+}
+
+void DriverSetPage(int16_t page) {
+    MouseDriver.Page = page;
+}
+
+void DriverSetTextCursor(int16_t kind, int16_t start, int16_t stop) {
+    MouseDriver.TextCursorKind = kind;
+    MouseDriver.TextCursorStart = start;
+    MouseDriver.TextCursorStop = stop;
+}
+
+void DriverDeviceMove(int x, int y) {
+    MouseDriver.X = ClampTo(x, MouseDriver.XMin, MouseDriver.XMax);
+    MouseDriver.Y = ClampTo(y, MouseDriver.YMin, MouseDriver.YMax);
+}
+
+void DriverDeviceButtons(int16_t buttons) {
+    MouseDriver.Buttons = buttons;
+}
+
+// The driver's default graphics pointer: an arrow with its hot spot at the tip (top-left), white
+// inside a black outline. '#' black, 'o' white, '.' leaves the page showing through.
+constexpr int ArrowWidth = 11;
+constexpr int ArrowHeight = 16;
+constexpr const char* Arrow[ArrowHeight] = {
+    "#..........",  //
+    "##.........",  //
+    "#o#........",  //
+    "#oo#.......",  //
+    "#ooo#......",  //
+    "#oooo#.....",  //
+    "#ooooo#....",  //
+    "#oooooo#...",  //
+    "#ooooooo#..",  //
+    "#oooooooo#.",  //
+    "#ooooo#####",  //
+    "#oo#oo#....",  //
+    "#o#.#oo#...",  //
+    "##..#oo#...",  //
+    "#....#oo#..",  //
+    ".....####..",  //
+};
+constexpr uint8_t ArrowOutline = 0;  // black
+constexpr uint8_t ArrowFill = 15;    // white
+
+void ComposeScreen(uint8_t* out) {
+    const int16_t visual = GetVisualPage();
+    std::memcpy(out, PagePixels(visual), static_cast<size_t>(ScreenWidth) * ScreenHeight);
+    if (!DriverPointerShown() || MouseDriver.Page != visual) return;
+    for (int row = 0; row < ArrowHeight; ++row) {
+        const int y = MouseDriver.Y + row;
+        if (y < 0 || y >= ScreenHeight) continue;
+        for (int column = 0; column < ArrowWidth; ++column) {
+            const int x = MouseDriver.X + column;
+            if (x < 0 || x >= ScreenWidth) continue;
+            const char cell = Arrow[row][column];
+            if (cell == '.') continue;
+            out[static_cast<size_t>(y) * ScreenWidth + x] = cell == '#' ? ArrowOutline : ArrowFill;
+        }
+    }
+}
