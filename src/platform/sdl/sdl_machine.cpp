@@ -1,0 +1,516 @@
+// The real machine: the visual page in an SDL window at the 4:3 shape of the monitors of the time,
+// the desktop's mouse and keyboard feeding the mouse driver and the keyboard buffer, the speaker
+// as a square wave through SDL audio, the clock and the text console.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#include "gfx/graph.h"
+#include "gfx/png.h"
+#include "platform/platform.h"
+#include "platform/sdl/keymap.h"
+
+// Window size at start: the screen at horizontal scale 2.
+static constexpr int DefaultWindowWidth = 1280;
+static constexpr int DefaultWindowHeight = 960;
+// The picture is 640k x 480k window pixels for a whole number k.
+static constexpr int PictureUnitWidth = 640;
+static constexpr int PictureUnitHeight = 480;
+
+// How long a poll that finds no input waits for the next event, and how often a frame is
+// presented at most while input keeps coming (about one display refresh).
+static constexpr uint32_t IdleWaitMs = 10;
+static constexpr uint32_t BusyFrameMs = 16;
+
+// The speaker: sample rate asked for, loudness of the square wave, and how much tone is kept
+// queued ahead so that a tone lasts until it is switched off even while the program computes.
+static constexpr int SpeakerRate = 44100;
+static constexpr int16_t SpeakerAmplitude = 6000;
+static constexpr int ToneAheadMs = 500;
+static constexpr int ToneRefillMs = 250;
+
+static SDL_Window* Window = nullptr;
+static SDL_Renderer* Renderer = nullptr;
+static SDL_Texture* Texture = nullptr;
+
+static SDL_AudioDeviceID Speaker = 0;
+static int SpeakerSampleRate = 0;
+static uint16_t ToneHertz = 0;  // 0: silent
+static double TonePhase = 0.0;  // position in the current period, 0..1
+
+static bool CloseRequested = false;
+static int16_t DeviceButtons = 0;  // the buttons the system reports down, as a driver mask
+static bool MouseCaptured = false;
+
+// What the window shows, so that a frame is presented only when something in it changed.
+struct ShownFrame {
+    bool Valid = false;
+    int16_t VisualPage = 0;
+    uint32_t Version = 0;
+    bool Pointer = false;
+    int16_t X = 0, Y = 0;
+};
+static ShownFrame Shown;
+static uint32_t LastPresentTicks = 0;
+
+static uint32_t PaletteRgb[16];
+static uint8_t ScreenIndices[ScreenWidth * ScreenHeight];
+static uint32_t ScreenRgb[ScreenWidth * ScreenHeight];
+
+// ---- Picture geometry ----
+
+// Where the picture lies in an area of width x height pixels: the largest whole horizontal scale
+// k (at least 1) for which 640k x 480k fits, centred, black around.
+static SDL_Rect PictureRect(int width, int height) {
+    const int k = std::max(1, std::min(width / PictureUnitWidth, height / PictureUnitHeight));
+    SDL_Rect rect;
+    rect.w = PictureUnitWidth * k;
+    rect.h = PictureUnitHeight * k;
+    rect.x = (width - rect.w) / 2;
+    rect.y = (height - rect.h) / 2;
+    return rect;
+}
+
+// The picture in window coordinates (those of mouse events), which may differ from the
+// renderer's pixels on a high-density display.
+static SDL_Rect PictureRectInWindow() {
+    int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
+    SDL_GetWindowSize(Window, &windowW, &windowH);
+    if (SDL_GetRendererOutputSize(Renderer, &outputW, &outputH) != 0 || outputW <= 0 ||
+        outputH <= 0) {
+        return PictureRect(windowW, windowH);
+    }
+    const SDL_Rect pixels = PictureRect(outputW, outputH);
+    SDL_Rect rect;
+    rect.x = static_cast<int>(static_cast<int64_t>(pixels.x) * windowW / outputW);
+    rect.y = static_cast<int>(static_cast<int64_t>(pixels.y) * windowH / outputH);
+    rect.w = std::max(1, static_cast<int>(static_cast<int64_t>(pixels.w) * windowW / outputW));
+    rect.h = std::max(1, static_cast<int>(static_cast<int64_t>(pixels.h) * windowH / outputH));
+    return rect;
+}
+
+static int FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return static_cast<int>(q);
+}
+
+// A window position as a screen pixel (outside the picture it lies outside 0..639, 0..349).
+static void WindowToScreen(int windowX, int windowY, int& x, int& y) {
+    const SDL_Rect rect = PictureRectInWindow();
+    x = FloorDiv(static_cast<int64_t>(windowX - rect.x) * ScreenWidth, rect.w);
+    y = FloorDiv(static_cast<int64_t>(windowY - rect.y) * ScreenHeight, rect.h);
+}
+
+// The window position at the middle of a screen pixel.
+static void ScreenToWindow(int x, int y, int& windowX, int& windowY) {
+    const SDL_Rect rect = PictureRectInWindow();
+    windowX =
+        rect.x + static_cast<int>((static_cast<int64_t>(2 * x + 1) * rect.w) / (2 * ScreenWidth));
+    windowY =
+        rect.y + static_cast<int>((static_cast<int64_t>(2 * y + 1) * rect.h) / (2 * ScreenHeight));
+}
+
+// ---- Presenting frames ----
+
+static ShownFrame CurrentFrame() {
+    ShownFrame frame;
+    frame.Valid = true;
+    frame.VisualPage = GetVisualPage();
+    frame.Version = PageVersion(frame.VisualPage);
+    frame.Pointer = DriverPointerShown() && MouseDriver.Page == frame.VisualPage;
+    if (frame.Pointer) {
+        frame.X = MouseDriver.X;
+        frame.Y = MouseDriver.Y;
+    }
+    return frame;
+}
+
+static bool FrameChanged() {
+    const ShownFrame now = CurrentFrame();
+    return !Shown.Valid || now.VisualPage != Shown.VisualPage || now.Version != Shown.Version ||
+           now.Pointer != Shown.Pointer || now.X != Shown.X || now.Y != Shown.Y;
+}
+
+static void PresentFrame() {
+    const ShownFrame frame = CurrentFrame();
+    ComposeScreen(ScreenIndices);
+    for (int i = 0; i < ScreenWidth * ScreenHeight; ++i) {
+        ScreenRgb[i] = PaletteRgb[ScreenIndices[i] & 15];
+    }
+    SDL_UpdateTexture(Texture, nullptr, ScreenRgb,
+                      ScreenWidth * static_cast<int>(sizeof(uint32_t)));
+    int outputW = 0, outputH = 0;
+    SDL_GetRendererOutputSize(Renderer, &outputW, &outputH);
+    const SDL_Rect target = PictureRect(outputW, outputH);
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    SDL_RenderCopy(Renderer, Texture, nullptr, &target);
+    SDL_RenderPresent(Renderer);
+    Shown = frame;
+    LastPresentTicks = SDL_GetTicks();
+}
+
+static void PresentIfChanged() {
+    if (Window != nullptr && FrameChanged()) PresentFrame();
+}
+
+// While input keeps coming: at most one frame a display refresh.
+static void PresentIfDue() {
+    if (Window != nullptr && SDL_GetTicks() - LastPresentTicks >= BusyFrameMs && FrameChanged()) {
+        PresentFrame();
+    }
+}
+
+// ---- The speaker ----
+
+static void QueueTone(int milliseconds) {
+    const int count = SpeakerSampleRate * milliseconds / 1000;
+    std::vector<int16_t> samples(static_cast<size_t>(count));
+    const double step = static_cast<double>(ToneHertz) / SpeakerSampleRate;
+    for (int16_t& sample : samples) {
+        sample = TonePhase < 0.5 ? SpeakerAmplitude : static_cast<int16_t>(-SpeakerAmplitude);
+        TonePhase += step;
+        TonePhase -= static_cast<int>(TonePhase);
+    }
+    SDL_QueueAudio(Speaker, samples.data(),
+                   static_cast<uint32_t>(samples.size() * sizeof(int16_t)));
+}
+
+// Keeps a sounding tone queued ahead; called whenever the program hands control to the machine.
+static void KeepToneGoing() {
+    if (Speaker == 0 || ToneHertz == 0) return;
+    const uint32_t queued = SDL_GetQueuedAudioSize(Speaker) / sizeof(int16_t);
+    if (queued < static_cast<uint32_t>(SpeakerSampleRate * ToneRefillMs / 1000)) {
+        QueueTone(ToneAheadMs);
+    }
+}
+
+static void OpenSpeaker() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound on this machine: stay silent
+    SDL_AudioSpec wanted{};
+    wanted.freq = SpeakerRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 256;  // a short device buffer, so that 4 ms tone steps stay audible
+    SDL_AudioSpec obtained{};
+    Speaker = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (Speaker == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    SpeakerSampleRate = SpeakerRate;  // SDL converts our format to the device's
+    SDL_PauseAudioDevice(Speaker, 0);
+}
+
+static void CloseSpeaker() {
+    if (Speaker == 0) return;
+    SDL_CloseAudioDevice(Speaker);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Speaker = 0;
+}
+
+void PlatformSound(uint16_t hertz) {
+    if (hertz == 0) {
+        PlatformNoSound();
+        return;
+    }
+    if (hertz == ToneHertz) {
+        KeepToneGoing();
+        return;
+    }
+    ToneHertz = hertz;
+    if (Speaker == 0) return;
+    SDL_ClearQueuedAudio(Speaker);
+    QueueTone(ToneAheadMs);
+}
+
+void PlatformNoSound() {
+    ToneHertz = 0;
+    if (Speaker != 0) SDL_ClearQueuedAudio(Speaker);
+}
+
+void PlatformDelay(uint16_t milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    PresentIfDue();
+    KeepToneGoing();
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) break;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            end - now, std::chrono::milliseconds(IdleWaitMs)));
+        KeepToneGoing();
+    }
+}
+
+// ---- Input ----
+
+static int16_t ButtonBit(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT:
+            return 1;
+        case SDL_BUTTON_RIGHT:
+            return 2;
+        case SDL_BUTTON_MIDDLE:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// A motion or a change of the left, right or middle button: what a read of the mouse delivers.
+static bool IsMouseEvent(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEMOTION) return true;
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        return ButtonBit(event.button.button) != 0;
+    }
+    return false;
+}
+
+// Puts the system pointer on the driver's position, when the pointer is ours to move (over the
+// window or held by a drag).
+static void WarpToDriverPointer() {
+    if (Window == nullptr) return;
+    if (!MouseCaptured && SDL_GetMouseFocus() != Window) return;
+    int windowX = 0, windowY = 0;
+    ScreenToWindow(MouseDriver.X, MouseDriver.Y, windowX, windowY);
+    SDL_WarpMouseInWindow(Window, windowX, windowY);
+}
+
+// The system reported the pointer at a window position. The driver clamps it into its range; when
+// that range (not just the screen's edge) held it back, the system pointer is put where the
+// driver's is, so that confinement shows and further motion goes on from there.
+static void DeviceMotion(int windowX, int windowY) {
+    int x = 0, y = 0;
+    WindowToScreen(windowX, windowY, x, y);
+    DriverDeviceMove(x, y);
+    const int onScreenX = std::clamp(x, 0, ScreenWidth - 1);
+    const int onScreenY = std::clamp(y, 0, ScreenHeight - 1);
+    if (MouseDriver.X != onScreenX || MouseDriver.Y != onScreenY) WarpToDriverPointer();
+}
+
+static void DeviceButton(const SDL_MouseButtonEvent& event) {
+    const int16_t bit = ButtonBit(event.button);
+    DeviceMotion(event.x, event.y);
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+        DeviceButtons = static_cast<int16_t>(DeviceButtons | bit);
+    } else {
+        DeviceButtons = static_cast<int16_t>(DeviceButtons & ~bit);
+    }
+    DriverDeviceButtons(DeviceButtons);
+    // A drag that leaves the window keeps reporting positions until the last button is up.
+    const bool capture = DeviceButtons != 0;
+    if (capture != MouseCaptured) {
+        SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+        MouseCaptured = capture;
+    }
+}
+
+static void ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Shown.Valid = false;
+}
+
+// Handles one event; true when it was a mouse event (see IsMouseEvent).
+static bool HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            CloseRequested = true;
+            return false;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    Shown.Valid = false;
+                    break;
+                default:
+                    break;
+            }
+            return false;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode key = event.key.keysym.sym;
+            const uint16_t modifiers = event.key.keysym.mod;
+            if (IsFullscreenToggle(key, modifiers)) {
+                if (event.key.repeat == 0) ToggleFullscreen();
+                return false;
+            }
+            const PcKey codes = PcKeyForKeyDown(key, modifiers);
+            for (int i = 0; i < codes.Count; ++i) KeyBuffer.push_back(codes.Codes[i]);
+            return false;
+        }
+        case SDL_TEXTINPUT:
+            for (const char code : TextToPcCodes(event.text.text)) {
+                KeyBuffer.push_back(static_cast<uint8_t>(code));
+            }
+            return false;
+        case SDL_MOUSEMOTION:
+            DeviceMotion(event.motion.x, event.motion.y);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (ButtonBit(event.button.button) == 0) return false;
+            DeviceButton(event.button);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void PlatformPollMouse() {
+    if (Window == nullptr) return;
+    KeepToneGoing();
+    SDL_Event event;
+    // Everything queued up to and including the next mouse event, so that every reported
+    // position reaches some read of the mouse.
+    while (SDL_PollEvent(&event) != 0) {
+        if (HandleEvent(event)) {
+            PresentIfDue();
+            return;
+        }
+    }
+    // Nothing waiting: show what changed, then sleep until the next event or a short while.
+    PresentIfChanged();
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(IdleWaitMs)) != 0) HandleEvent(event);
+}
+
+void PlatformPointerMoved() {
+    WarpToDriverPointer();
+}
+
+bool PlatformKeyWaiting() {
+    if (!KeyBuffer.empty()) return true;
+    if (Window == nullptr) return false;
+    KeepToneGoing();
+    SDL_PumpEvents();
+    // The events before the next mouse event, in order; mouse events stay queued for the reads
+    // of the mouse.
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           !IsMouseEvent(event)) {
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) break;
+        HandleEvent(event);
+    }
+    // Keys typed behind mouse motion that no read has taken yet.
+    while (KeyBuffer.empty() &&
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) == 1) {
+        HandleEvent(event);
+    }
+    PresentIfDue();
+    return !KeyBuffer.empty();
+}
+
+uint8_t PlatformReadKey() {
+    // Without a window there is no keyboard: Esc ends any key loop instead of hanging.
+    if (KeyBuffer.empty() && Window == nullptr) return 27;
+    while (KeyBuffer.empty()) {
+        KeepToneGoing();
+        SDL_Event event;
+        if (SDL_PollEvent(&event) != 0) {
+            // The mouse keeps moving the pointer while the program waits for a key.
+            HandleEvent(event);
+            PresentIfDue();
+            continue;
+        }
+        PresentIfChanged();
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(IdleWaitMs)) != 0) HandleEvent(event);
+    }
+    const uint8_t code = KeyBuffer.front();
+    KeyBuffer.pop_front();
+    return code;
+}
+
+bool PlatformTakeCloseRequest() {
+    const bool requested = CloseRequested;
+    CloseRequested = false;
+    return requested;
+}
+
+// ---- Display ----
+
+static void DestroyWindow() {
+    if (MouseCaptured) SDL_CaptureMouse(SDL_FALSE);
+    MouseCaptured = false;
+    if (Texture != nullptr) SDL_DestroyTexture(Texture);
+    if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
+    if (Window != nullptr) SDL_DestroyWindow(Window);
+    Texture = nullptr;
+    Renderer = nullptr;
+    Window = nullptr;
+}
+
+bool PlatformOpenDisplay() {
+    if (Window != nullptr) return true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    Window = SDL_CreateWindow("Quorvantis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              DefaultWindowWidth, DefaultWindowHeight, SDL_WINDOW_RESIZABLE);
+    if (Window != nullptr) {
+        Renderer = SDL_CreateRenderer(Window, -1, 0);
+        if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (Renderer != nullptr) {
+        Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    ScreenWidth, ScreenHeight);
+    }
+    if (Texture == nullptr) {
+        DestroyWindow();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    for (int i = 0; i < 16; ++i) {
+        PaletteRgb[i] = (static_cast<uint32_t>(EgaPalette[i][0]) << 16) |
+                        (static_cast<uint32_t>(EgaPalette[i][1]) << 8) | EgaPalette[i][2];
+    }
+    SDL_SetWindowMinimumSize(Window, PictureUnitWidth, PictureUnitHeight);
+    SDL_ShowCursor(SDL_DISABLE);  // the driver's arrow is drawn in the picture instead
+    SDL_StartTextInput();
+    DeviceButtons = 0;
+    CloseRequested = false;
+    Shown.Valid = false;
+    OpenSpeaker();
+    return true;
+}
+
+void PlatformCloseDisplay() {
+    if (Window == nullptr) return;
+    PlatformNoSound();
+    CloseSpeaker();
+    SDL_StopTextInput();
+    DestroyWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+bool PlatformMouseInstalled() {
+    // A desktop with a window always has a pointing device.
+    return Window != nullptr;
+}
+
+// ---- Clock and console ----
+
+uint32_t PlatformTimeOfDay() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceEpoch = now.time_since_epoch();
+    const auto hundredths =
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000 / 10;
+    return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
+                                 hundredths);
+}
+
+void PlatformConsoleLine(const std::string& line, ConsoleStream stream) {
+    std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fputc('\n', file);
+    std::fflush(file);
+}
