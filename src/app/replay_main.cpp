@@ -46,7 +46,11 @@ static const char* const Usage =
     "script line or an output that cannot be written.\n";
 
 static int UsageError(const std::string& message) {
-    std::fprintf(stderr, "quorvantis-replay: %s\n%s", message.c_str(), Usage);
+    std::fprintf(stderr,
+                 "quorvantis-replay: %s\n"
+                 "usage: quorvantis-replay [--no-graphics] [--no-mouse] [--seed N] SCRIPT\n"
+                 "Try 'quorvantis-replay --help' for the script commands.\n",
+                 message.c_str());
     return 2;
 }
 
