@@ -22,6 +22,7 @@ constexpr int16_t grNoInitGraph = -1;
 constexpr int16_t grNotDetected = -2;
 constexpr int16_t grInvalidDriver = -4;
 constexpr int16_t grInvalidMode = -10;
+constexpr int16_t grError = -11;
 constexpr int16_t grInvalidFont = -13;
 
 // Fonts, directions and justifications.

@@ -1,0 +1,97 @@
+// Image blocks: screen rectangles captured and put back in the planar byte layout the icon file
+// and the drawing files store (header W-1, H-1, then per row the strips of planes 3, 2, 1, 0).
+#include <algorithm>
+#include <cstdlib>
+
+#include "gfx/graph.h"
+#include "gfx/graph_state.h"
+
+constexpr size_t HeaderBytes = 4;
+
+uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    const int64_t width = std::abs(static_cast<int>(x2) - x1) + 1;
+    const int64_t height = std::abs(static_cast<int>(y2) - y1) + 1;
+    const int64_t size = 6 + 4 * ((width + 7) / 8) * height;
+    return size > 65535 ? 0 : static_cast<uint16_t>(size);
+}
+
+void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock& block) {
+    const int left = Graph.ViewX1 + std::min(x1, x2), top = Graph.ViewY1 + std::min(y1, y2);
+    const int width = std::abs(static_cast<int>(x2) - x1) + 1;
+    const int height = std::abs(static_cast<int>(y2) - y1) + 1;
+    const size_t strip = static_cast<size_t>(width + 7) / 8;
+    const size_t limit = block.size();
+    const uint8_t header[HeaderBytes] = {
+        static_cast<uint8_t>((width - 1) & 0xFF), static_cast<uint8_t>((width - 1) >> 8),
+        static_cast<uint8_t>((height - 1) & 0xFF), static_cast<uint8_t>((height - 1) >> 8)};
+    for (size_t i = 0; i < HeaderBytes && i < limit; ++i) block[i] = header[i];
+
+    const uint8_t* pixels = ActivePixels();
+    size_t offset = HeaderBytes;
+    for (int row = 0; row < height && offset < limit; ++row) {
+        const int sy = top + row;
+        for (int plane = 3; plane >= 0; --plane) {
+            for (size_t byte = 0; byte < strip; ++byte, ++offset) {
+                if (offset >= limit) return;
+                uint8_t bits = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int col = static_cast<int>(byte) * 8 + bit;
+                    if (col >= width) break;  // the unused bits at the end of a strip stay 0
+                    const int sx = left + col;
+                    // Pixels beyond the screen read as colour 0.
+                    if (sx < 0 || sx >= ScreenWidth || sy < 0 || sy >= ScreenHeight) continue;
+                    if ((pixels[sy * ScreenWidth + sx] >> plane) & 1) bits |= 0x80 >> bit;
+                }
+                block[offset] = bits;
+            }
+        }
+    }
+}
+
+static uint8_t Combine(uint8_t old, uint8_t color, int16_t op) {
+    switch (op) {
+        case 1:  // XOR
+            return old ^ color;
+        case 2:  // OR
+            return old | color;
+        case 3:  // AND
+            return old & color;
+        case 4:  // NOT: the block's colours inverted
+            return static_cast<uint8_t>(~color & 15);
+        default:  // copy
+            return color;
+    }
+}
+
+void PutImage(int16_t x, int16_t y, const ImageBlock& block, int16_t op) {
+    if (block.size() < HeaderBytes) return;
+    const int width = (block[0] | (block[1] << 8)) + 1;
+    const int height = (block[2] | (block[3] << 8)) + 1;
+    const size_t strip = static_cast<size_t>(width + 7) / 8;
+    const size_t rowBytes = 4 * strip;
+    // Only the rows wholly present in the buffer are drawn: a block never reads past its end.
+    const size_t rowsPresent = (block.size() - HeaderBytes) / rowBytes;
+    const int rows = static_cast<int>(std::min<size_t>(rowsPresent, static_cast<size_t>(height)));
+    const int left = Graph.ViewX1 + x, top = Graph.ViewY1 + y;
+    const ClipArea area = DrawingArea();
+    uint8_t* pixels = ActivePixels();
+    for (int row = 0; row < rows; ++row) {
+        const int sy = top + row;
+        if (sy < area.Y1 || sy > area.Y2) continue;
+        const uint8_t* strips = block.data() + HeaderBytes + static_cast<size_t>(row) * rowBytes;
+        for (int col = 0; col < width; ++col) {
+            const int sx = left + col;
+            if (sx < area.X1 || sx > area.X2) continue;
+            const size_t byte = static_cast<size_t>(col) / 8;
+            const int mask = 0x80 >> (col % 8);
+            uint8_t color = 0;
+            for (int plane = 3; plane >= 0; --plane) {
+                if (strips[static_cast<size_t>(3 - plane) * strip + byte] & mask)
+                    color |= static_cast<uint8_t>(1 << plane);
+            }
+            uint8_t& pixel = pixels[sy * ScreenWidth + sx];
+            pixel = Combine(pixel, color, op);
+        }
+    }
+    MarkActiveChanged();
+}
