@@ -1,0 +1,85 @@
+// The command-line renderer: a drawing file's stereogram as Process draws it, a grey depth picture
+// turned into a drawing file, a drawing file as a picture, and the generator's rule on a depth map
+// of any size. quorvantis-render is RenderMain around these.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/graph.h"
+
+// The canvas of page 0 that a drawing file holds.
+constexpr int CanvasWidth = 401;
+constexpr int CanvasHeight = 241;
+constexpr int16_t CanvasX = 208;
+constexpr int16_t CanvasY = 25;
+
+// The part of page 1 that --crop keeps: the dot field (x 80..559, y 55..294) and the two guide
+// marks above it (279..281 and 359..361, y 46..48). Nothing outside it is ever drawn but colour 0.
+constexpr int16_t CropLeft = 80;
+constexpr int16_t CropRight = 559;
+constexpr int16_t CropTop = 46;
+constexpr int16_t CropBottom = 294;
+
+constexpr int MaxScale = 16;
+
+// The largest depth picture read: each side and the pixel count.
+constexpr int MaxPictureSide = 20000;
+constexpr long MaxPicturePixels = 64L * 1024 * 1024;
+
+// A grey picture, one byte a pixel (0 black .. 255 white), rows top first.
+struct GreyPicture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Pixels;
+};
+
+// Canvas colours, CanvasWidth x CanvasHeight colour indices, rows top first.
+using CanvasPixels = std::vector<uint8_t>;
+
+// Enters the 640 x 350 mode with the program's own start-up of graphics (which also sets the
+// screen geometry the generator reads); false when the machine refuses.
+bool OpenRenderGraphics();
+
+// The canvas colour of a grey level of a depth picture: 0 stays the background; 1..255 fall in 8
+// equal bands onto colours 15 (farthest) down to 8 (nearest).
+uint8_t DepthColor(uint8_t grey);
+
+// Reads a PNG of any colour type and depth as 8-bit grey: palette and low-bit grey expanded, 16
+// bits scaled to 8, colour weighted 299/587/114, transparency laid over black. False with a
+// message on any failure; nothing is kept of a damaged picture.
+bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error);
+
+// The picture fitted into the canvas with its aspect kept and centred, each canvas pixel taking
+// the grey under its centre (nearest neighbour), mapped through DepthColor; the margins are 0.
+CanvasPixels DepthCanvas(const GreyPicture& picture);
+
+// Between canvas colours and the drawing file's image block, through the graphics layer exactly
+// as Save captures and Load puts the canvas. Expects graphics mode; uses page 0.
+ImageBlock CanvasToBlock(const CanvasPixels& canvas);
+CanvasPixels BlockToCanvas(const ImageBlock& block);
+
+// Process on a drawing: the block on the canvas of page 0, page 1 active, visible and cleared,
+// the random source seeded, GenerateStereogram. The picture is then PagePixels(1).
+void DrawStereogram(const ImageBlock& drawing, uint32_t seed);
+
+// The generator's rule without the canvas, on a map of canvas colours of any size (0 the
+// background, a colour A > 0 shifts by 16 - A): one random 80 x 80 tile drawn as GenerateStereogram
+// draws it, repeated over a field 80 x ceil((W - 1) / 80) + 80 wide and 80 x ceil((H - 1) / 80)
+// high, then the same right-to-left sweep with map pixel (x, y) targeting field column x, row y
+// (column and row 0 lie just outside the field, as the origin does on page 1). On the 401 x 241
+// canvas this is exactly the field of page 1. Returns colours 0 and 15, rows top first.
+struct StereoField {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Pixels;
+};
+StereoField MapStereogram(const std::vector<uint8_t>& colors, int width, int height, uint32_t seed);
+
+// The time of day in hundredths of a second since midnight: the seed when none is given.
+uint32_t TimeOfDaySeed();
+
+// The whole tool: args without the program name. Writes errors on stderr and the help on stdout;
+// returns 0 on success, 2 for a usage error, 1 for an input or output failure.
+int RenderMain(const std::vector<std::string>& args);
