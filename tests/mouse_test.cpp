@@ -187,6 +187,7 @@ struct ComposeTest : MouseTest {
     void SetUp() override {
         MouseTest::SetUp();
         int16_t driver = EGA, mode = EGAHi;
+        RegisterBGIdriver(EgaVgaDriver);
         InitGraph(driver, mode, "");
         ASSERT_EQ(GraphResult(), grOk);
         for (int16_t page = 0; page < PageCount; ++page) {

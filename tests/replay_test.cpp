@@ -181,6 +181,7 @@ std::vector<uint8_t> DecodePng(const std::string& path) {
 
 TEST_F(ReplayTest, ScreenPageAndDumpWriteThePixels) {
     int16_t driver = EGA, mode = EGAHi;
+    RegisterBGIdriver(EgaVgaDriver);
     InitGraph(driver, mode, "");
     ASSERT_EQ(GraphResult(), grOk);
     SetActivePage(1);
@@ -311,12 +312,58 @@ TEST(ReplayTool, AScriptThatRunsOutEndsTheReplayWithCodeZero) {
 }
 
 TEST(ReplayTool, StartUpFailuresEndWithTheProgramsCodeAndMessages) {
-    for (const char* flag : {"--no-graphics", "--no-mouse"}) {
-        const ReplayRun run = RunReplay("wait 5\n", {flag});
-        EXPECT_EQ(run.Stderr.find("replay: script ended"), std::string::npos) << flag;
-        EXPECT_NE(run.Stdout + run.Stderr, "") << flag << ": the program says why it stopped";
+    struct Case {
+        const char* Flag;
+        const char* Message;
+    };
+    for (const Case c : {Case{"--no-graphics", "Sorry, you must have at least EGA level graphics"},
+                         Case{"--no-mouse", "Sorry, you must have a mouse to use Quorvantis."}}) {
+        const ReplayRun run = RunReplay("wait 5\n", {c.Flag});
+        EXPECT_EQ(run.ExitCode, 1) << c.Flag;
+        EXPECT_NE(run.Stderr.find(c.Message), std::string::npos) << c.Flag << ": " << run.Stderr;
+        EXPECT_EQ(run.Stderr.find("replay: script ended"), std::string::npos) << c.Flag;
         std::filesystem::remove_all(run.Dir);
     }
+}
+
+// The confirmation's Yes and No buttons, from the confirmation box around the screen's centre.
+constexpr const char* ClickYes = "click 280 162\n";
+constexpr const char* ClickNo = "click 340 162\n";
+
+TEST(ReplayTool, ClosingTheWindowAsksBeforeTheProgramEnds) {
+    const ReplayRun kept =
+        RunReplay(std::string("wait 2\nclose\nwait 2\n") + ClickNo + "wait 2\npointer p.txt\n");
+    EXPECT_EQ(kept.ExitCode, 0);
+    EXPECT_NE(kept.Stderr.find("replay: script ended"), std::string::npos) << "No keeps it running";
+    const std::vector<uint8_t> pointer = ReadFileBytes(kept.Path("p.txt"));
+    EXPECT_EQ(std::string(pointer.begin(), pointer.end()), "340 162 0 1 0 0 639 0 349\n");
+    std::filesystem::remove_all(kept.Dir);
+
+    const ReplayRun quit = RunReplay(std::string("wait 2\nclose\nwait 2\n") + ClickYes +
+                                     "wait 2\npointer never.txt\n");
+    EXPECT_EQ(quit.ExitCode, 0);
+    EXPECT_EQ(quit.Stderr.find("replay: script ended"), std::string::npos) << quit.Stderr;
+    EXPECT_NE(quit.Stdout, "") << "the exit notice";
+    EXPECT_FALSE(std::filesystem::exists(quit.Path("never.txt"))) << "the program ended first";
+    std::filesystem::remove_all(quit.Dir);
+}
+
+TEST(ReplayTool, EveryRunOfAScriptWritesTheSameBytes) {
+    const std::string script =
+        "move 100 100\nwait 2\nscreen s.png\npage 0 p.png\ndump 0 d0\ndump 1 d1\n";
+    const ReplayRun first = RunReplay(script);
+    const ReplayRun second = RunReplay(script);
+    for (const char* name : {"s.png", "p.png", "d0", "d1"})
+        EXPECT_EQ(ReadFileBytes(first.Path(name)), ReadFileBytes(second.Path(name))) << name;
+    EXPECT_NE(ReadFileBytes(first.Path("s.png")), ReadFileBytes(first.Path("p.png")))
+        << "the screen shows the pointer, the page does not";
+    EXPECT_EQ(ReadDump(first.Path("d0")).At(101, 103), 1) << "no pointer in a page dump";
+    const std::vector<uint8_t> screen = DecodePng(first.Path("s.png"));
+    ASSERT_EQ(screen.size(), 640u * 350u);
+    EXPECT_EQ(screen[103 * 640 + 101], 15) << "the arrow on the screen";
+    EXPECT_EQ(DecodePng(first.Path("p.png")), ReadDump(first.Path("d0")).Pixels);
+    std::filesystem::remove_all(first.Dir);
+    std::filesystem::remove_all(second.Dir);
 }
 
 }  // namespace
