@@ -38,16 +38,23 @@ static LineRead ReadHelpLine(FILE* file, std::string& line) {
     return LineRead::Line;
 }
 
-// Draws the file's lines page by page. A file that cannot be opened counts as missing; one that
-// fails while it is read ends at the line reached, so the viewer always closes normally.
+static void ShowMissingMessage() {
+    OutTextXY(16, 10, "Sorry, help file QUORVANT.HLP is missing!");
+}
+
+// Draws the file's lines page by page. A file that cannot be opened, or fails before its first
+// line, is reported as missing; one that fails later ends at the line reached. Either way the
+// viewer goes on to its final prompt and closes normally.
 static void ShowHelpLines(int16_t x, int16_t& y) {
     FILE* file = FindOrdinaryFile(HelpFile) ? std::fopen(HelpFile, "r") : nullptr;
     if (file == nullptr) {
-        OutTextXY(16, 10, "Sorry, help file QUORVANT.HLP is missing!");
+        ShowMissingMessage();
         return;
     }
     std::string line;
-    while (ReadHelpLine(file, line) == LineRead::Line) {
+    LineRead read = ReadHelpLine(file, line);
+    if (read == LineRead::Failed) ShowMissingMessage();
+    for (; read == LineRead::Line; read = ReadHelpLine(file, line)) {
         OutTextXY(x, y, line);
         y = static_cast<int16_t>(y + 10);
         if (y > GetMaxY() - 40) {
