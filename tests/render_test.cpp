@@ -1,0 +1,441 @@
+// The command-line renderer: its stereogram against the program's Process in the replay tool,
+// depth import, the drawing as a picture, and its refusals.
+#include "render/render.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "files/drawing_files.h"
+#include "gfx/png.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+static std::string RenderBin() {
+    return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
+}
+
+// Runs the real quorvantis-render binary; returns its exit code.
+static int RunRenderBinary(const std::string& args) {
+    const std::string command = "'" + RenderBin() + "' " + args + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A drawing that exercises every depth level, the canvas's edge columns and rows, and colours
+// 1..7 that only a loaded drawing can hold.
+static CanvasPixels TestDrawing() {
+    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
+    for (int y = 0; y < CanvasHeight; ++y) {
+        for (int x = 0; x < CanvasWidth; ++x) {
+            uint8_t c = 0;
+            if (x > 40 && x < 360 && y > 30 && y < 210) c = static_cast<uint8_t>(8 + (x / 40) % 8);
+            if ((x - 200) * (x - 200) + (y - 120) * (y - 120) < 50 * 50)
+                c = static_cast<uint8_t>(1 + y % 7);
+            if (x == 0 || x == CanvasWidth - 1 || y == 0 || y == CanvasHeight - 1) c = 12;
+            canvas[static_cast<size_t>(y) * CanvasWidth + x] = c;
+        }
+    }
+    return canvas;
+}
+
+static void ExpectOnlyBlackAndWhite(const uint8_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        ASSERT_TRUE(pixels[i] == 0 || pixels[i] == 15) << "pixel " << i << " is " << int(pixels[i]);
+    }
+}
+
+// ---- PNG helpers of the tests ----
+
+struct TestPng {
+    int ColorType = PNG_COLOR_TYPE_GRAY;
+    int BitDepth = 8;
+    bool Interlaced = false;
+    std::vector<png_color> Palette;
+};
+
+// Writes raw rows (already packed for the colour type and depth).
+static void WriteTestPng(const std::string& path, int width, int height, const TestPng& format,
+                         const std::vector<uint8_t>& data) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    const size_t rowBytes = data.size() / height;
+    std::vector<png_bytep> rows(height);
+    for (int y = 0; y < height; ++y) rows[y] = const_cast<uint8_t*>(data.data()) + rowBytes * y;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, width, height, format.BitDepth, format.ColorType,
+                     format.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (!format.Palette.empty()) {
+            png_set_PLTE(png, info, format.Palette.data(), static_cast<int>(format.Palette.size()));
+        }
+        png_write_info(png, info);
+        png_write_image(png, rows.data());
+        png_write_end(png, nullptr);
+    } else {
+        ADD_FAILURE() << "libpng refused to write " << path;
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// Reads any PNG as RGB, width x height x 3.
+static std::vector<uint8_t> ReadRgbPng(const std::string& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return pixels;
+}
+
+static std::vector<std::string> DirectoryEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- The stereogram ----
+
+// The same drawing and seed give the same page 1 in the program (loaded through the file dialog,
+// then Process) as in the renderer, in process and through the binary's PNG.
+TEST(RenderStereo, EqualsProcessInTheProgram) {
+    ASSERT_TRUE(OpenRenderGraphics());
+    const CanvasPixels drawing = TestDrawing();
+    const ImageBlock block = CanvasToBlock(drawing);
+    ASSERT_EQ(block.size(), DrawingFileSize);
+
+    const std::string dir = MakeTempDir();
+    ASSERT_TRUE(WriteDrawingFile(dir + "/quorvant.sav", block));
+    const uint32_t seed = 4242;
+    const ReplayRun run = RunReplay(
+        "click 328 287\n"  // Load
+        "click 300 222\n"  // Do It: the default name quorvant.sav
+        "click 412 287\n"  // Process
+        "dump 1 page1.raw\n"
+        "dump 0 page0.raw\n",
+        {"--seed " + std::to_string(seed)}, dir);
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    const PageDump page0 = ReadDump(run.Path("page0.raw"));
+    const PageDump page1 = ReadDump(run.Path("page1.raw"));
+    // The program really holds the drawing, so its stereogram has depth in it.
+    for (int y = 0; y < CanvasHeight; ++y) {
+        for (int x = 0; x < CanvasWidth; ++x) {
+            ASSERT_EQ(page0.At(CanvasX + x, CanvasY + y), drawing[y * CanvasWidth + x]);
+        }
+    }
+
+    DrawStereogram(block, seed);
+    ASSERT_EQ(std::memcmp(PagePixels(1), page1.Pixels.data(), page1.Pixels.size()), 0);
+    ExpectOnlyBlackAndWhite(PagePixels(1), page1.Pixels.size());
+
+    // Another seed gives another picture of the same drawing.
+    DrawStereogram(block, seed + 1);
+    EXPECT_NE(std::memcmp(PagePixels(1), page1.Pixels.data(), page1.Pixels.size()), 0);
+
+    // The binary, whole and cropped, each pixel 2 x 2.
+    const std::string whole = dir + "/whole.png", cropped = dir + "/cropped.png";
+    const std::string seedArg = " --seed " + std::to_string(seed);
+    ASSERT_EQ(RunRenderBinary("stereo '" + dir + "/quorvant.sav' '" + whole + "'" + seedArg), 0);
+    ASSERT_EQ(RunRenderBinary("stereo '" + dir + "/quorvant.sav' '" + cropped + "' --crop" +
+                              seedArg + " --scale 2"),
+              0);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> wholeRgb = ReadRgbPng(whole, w, h);
+    ASSERT_EQ(w, ScreenWidth);
+    ASSERT_EQ(h, ScreenHeight);
+    for (size_t i = 0; i < page1.Pixels.size(); ++i) {
+        ASSERT_EQ(wholeRgb[i * 3], page1.Pixels[i] == 15 ? 255 : 0) << "pixel " << i;
+    }
+    const std::vector<uint8_t> cropRgb = ReadRgbPng(cropped, w, h);
+    const int cropW = CropRight - CropLeft + 1, cropH = CropBottom - CropTop + 1;
+    ASSERT_EQ(w, 2 * cropW);
+    ASSERT_EQ(h, 2 * cropH);
+    long whiteInside = 0, whiteOverall = 0;
+    for (int y = 0; y < ScreenHeight; ++y) {
+        for (int x = 0; x < ScreenWidth; ++x) {
+            const bool white = page1.At(x, y) == 15;
+            whiteOverall += white;
+            if (x < CropLeft || x > CropRight || y < CropTop || y > CropBottom) continue;
+            whiteInside += white;
+            for (int k = 0; k < 4; ++k) {
+                const int px = 2 * (x - CropLeft) + k % 2, py = 2 * (y - CropTop) + k / 2;
+                ASSERT_EQ(cropRgb[(static_cast<size_t>(py) * w + px) * 3], white ? 255 : 0);
+            }
+        }
+    }
+    // The crop loses nothing: both guide marks and the whole field lie inside it.
+    EXPECT_EQ(whiteInside, whiteOverall);
+    EXPECT_EQ(page1.At(280, 46), 15);
+    EXPECT_EQ(page1.At(360, 48), 15);
+}
+
+// The rule on a map of any size is, on the canvas's own size, exactly the field of page 1.
+TEST(RenderStereo, MapRuleEqualsTheFieldOfPage1) {
+    ASSERT_TRUE(OpenRenderGraphics());
+    const CanvasPixels drawing = TestDrawing();
+    for (uint32_t seed : {0u, 99u}) {
+        DrawStereogram(CanvasToBlock(drawing), seed);
+        const StereoField field = MapStereogram(drawing, CanvasWidth, CanvasHeight, seed);
+        ASSERT_EQ(field.Width, 480);
+        ASSERT_EQ(field.Height, 240);
+        const uint8_t* page = PagePixels(1);
+        for (int y = 0; y < field.Height; ++y) {
+            ASSERT_EQ(std::memcmp(page + (55 + y) * ScreenWidth + 80, &field.Pixels[y * 480], 480),
+                      0)
+                << "row " << y << " seed " << seed;
+        }
+    }
+    // A larger map grows the field by whole tiles, and still holds only the two colours.
+    const int w = 900, h = 161;
+    std::vector<uint8_t> big(static_cast<size_t>(w) * h, 0);
+    for (int y = 20; y < 140; ++y)
+        for (int x = 100; x < 800; ++x) big[y * w + x] = static_cast<uint8_t>(8 + x % 8);
+    const StereoField field = MapStereogram(big, w, h, 7);
+    EXPECT_EQ(field.Width, 80 * 12 + 80);
+    EXPECT_EQ(field.Height, 80 * 2);
+    ExpectOnlyBlackAndWhite(field.Pixels.data(), field.Pixels.size());
+}
+
+// ---- Depth import ----
+
+TEST(RenderDepth, GreyLevelsFallInEightBands) {
+    const struct {
+        int Grey, Color;
+    } cases[] = {{0, 0},    {1, 15},   {32, 15},  {33, 14}, {64, 14}, {65, 13},
+                 {128, 12}, {160, 11}, {192, 10}, {224, 9}, {225, 8}, {255, 8}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(DepthColor(static_cast<uint8_t>(c.Grey)), c.Color) << "grey " << c.Grey;
+    }
+}
+
+// A wide and a tall picture: fitted with their aspect, centred, sampled at pixel centres.
+TEST(RenderDepth, FitsAndCentresKeepingTheAspect) {
+    GreyPicture wide{100, 20, std::vector<uint8_t>(2000)};
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 100; ++x) wide.Pixels[y * 100 + x] = x < 50 ? 255 : 1;
+    const CanvasPixels a = DepthCanvas(wide);  // 401 x 80 at rows 80..159
+    for (int y = 0; y < CanvasHeight; ++y) {
+        for (int x = 0; x < CanvasWidth; ++x) {
+            const int expected = (y < 80 || y >= 160) ? 0 : (x < 200 ? 8 : 15);
+            ASSERT_EQ(a[y * CanvasWidth + x], expected) << x << "," << y;
+        }
+    }
+    const GreyPicture tall{10, 100, std::vector<uint8_t>(1000, 200)};
+    const CanvasPixels b = DepthCanvas(tall);  // 24 x 241 at columns 188..211
+    for (int x = 0; x < CanvasWidth; ++x) {
+        const int expected = (x >= 188 && x < 212) ? DepthColor(200) : 0;
+        ASSERT_EQ(b[120 * CanvasWidth + x], expected) << "column " << x;
+        ASSERT_EQ(b[x], expected) << "column " << x;
+    }
+    // A map ten times the canvas comes down to it pixel for pixel.
+    GreyPicture big{4010, 2410, std::vector<uint8_t>(4010 * 2410)};
+    for (int y = 0; y < 2410; ++y)
+        for (int x = 0; x < 4010; ++x)
+            big.Pixels[y * 4010 + x] = static_cast<uint8_t>((x / 10) % 256);
+    const CanvasPixels c = DepthCanvas(big);
+    for (int x = 0; x < CanvasWidth; ++x) ASSERT_EQ(c[77 * CanvasWidth + x], DepthColor(x % 256));
+}
+
+// Every colour type and depth libpng can hand over is read as the same grey picture.
+TEST(RenderDepth, ReadsEveryPngKindAsGrey) {
+    const std::string dir = MakeTempDir();
+    const std::vector<uint8_t> grey = {0, 1, 33, 128, 200, 255};  // one row of six pixels
+    std::vector<png_color> palette;
+    for (uint8_t g : grey) palette.push_back({g, g, g});
+    struct Case {
+        const char* Name;
+        TestPng Format;
+        std::vector<uint8_t> Data;
+    };
+    std::vector<Case> cases = {
+        {"grey8", {PNG_COLOR_TYPE_GRAY, 8, false, {}}, grey},
+        {"grey8-interlaced", {PNG_COLOR_TYPE_GRAY, 8, true, {}}, grey},
+        {"palette", {PNG_COLOR_TYPE_PALETTE, 8, false, palette}, {0, 1, 2, 3, 4, 5}},
+        {"palette4", {PNG_COLOR_TYPE_PALETTE, 4, false, palette}, {0x01, 0x23, 0x45}},
+    };
+    Case grey16{"grey16", {PNG_COLOR_TYPE_GRAY, 16, false, {}}, {}};
+    Case rgb{"rgb", {PNG_COLOR_TYPE_RGB, 8, false, {}}, {}};
+    Case alpha{"grey-alpha", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}}, {}};
+    Case rgba16{"rgba16", {PNG_COLOR_TYPE_RGB_ALPHA, 16, false, {}}, {}};
+    for (uint8_t g : grey) {
+        grey16.Data.insert(grey16.Data.end(), {g, g});  // g x 257 scales back to g
+        rgb.Data.insert(rgb.Data.end(), {g, g, g});
+        alpha.Data.insert(alpha.Data.end(), {g, 255});
+        rgba16.Data.insert(rgba16.Data.end(), {g, g, g, g, g, g, 255, 255});
+    }
+    cases.insert(cases.end(), {grey16, rgb, alpha, rgba16});
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.Name + ".png";
+        WriteTestPng(path, 6, 1, c.Format, c.Data);
+        GreyPicture picture;
+        std::string error;
+        ASSERT_TRUE(ReadGreyPng(path, picture, error)) << c.Name << ": " << error;
+        EXPECT_EQ(picture.Width, 6) << c.Name;
+        EXPECT_EQ(picture.Height, 1) << c.Name;
+        EXPECT_EQ(picture.Pixels, grey) << c.Name;
+    }
+    // Colour is weighted as the eye sees it; a transparent pixel is background.
+    WriteTestPng(dir + "/colour.png", 4, 1, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}},
+                 {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0});
+    GreyPicture picture;
+    std::string error;
+    ASSERT_TRUE(ReadGreyPng(dir + "/colour.png", picture, error)) << error;
+    EXPECT_EQ(picture.Pixels, (std::vector<uint8_t>{76, 150, 29, 0}));
+}
+
+// A grey picture imported by the binary and loaded in the program shows the expected levels.
+TEST(RenderDepth, ImportedPictureLoadsInTheProgram) {
+    const std::string dir = MakeTempDir();
+    std::vector<uint8_t> rows(300 * 120);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 300; ++x)
+            rows[y * 300 + x] = (y > 10 && y < 110) ? static_cast<uint8_t>(x * 255 / 299) : 0;
+    WriteTestPng(dir + "/depth.png", 300, 120, {}, rows);
+    ASSERT_EQ(RunRenderBinary("depth '" + dir + "/depth.png' '" + dir + "/quorvant.sav'"), 0);
+    ASSERT_EQ(fs::file_size(dir + "/quorvant.sav"), DrawingFileSize);
+
+    const ReplayRun run =
+        RunReplay("click 328 287\nclick 300 222\nwait 1\ndump 0 page0.raw\n", {}, dir);
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    const PageDump page0 = ReadDump(run.Path("page0.raw"));
+    GreyPicture picture{300, 120, rows};
+    const CanvasPixels expected = DepthCanvas(picture);
+    std::vector<int> seen(16, 0);
+    for (int y = 0; y < CanvasHeight; ++y) {
+        for (int x = 0; x < CanvasWidth; ++x) {
+            const int c = page0.At(CanvasX + x, CanvasY + y);
+            ASSERT_EQ(c, expected[y * CanvasWidth + x]) << x << "," << y;
+            ++seen[c];
+        }
+    }
+    // Black background and all eight depth colours, nothing else.
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(seen[c] > 0, c == 0 || c >= 8) << "colour " << c;
+}
+
+// ---- The drawing as a picture ----
+
+TEST(RenderDepthMap, RoundTripsEveryColour) {
+    ASSERT_TRUE(OpenRenderGraphics());
+    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight);
+    for (int y = 0; y < CanvasHeight; ++y)
+        for (int x = 0; x < CanvasWidth; ++x)
+            canvas[y * CanvasWidth + x] = static_cast<uint8_t>((x + 3 * y) % 16);
+    const ImageBlock block = CanvasToBlock(canvas);
+    EXPECT_EQ(BlockToCanvas(block), canvas);
+
+    const std::string dir = MakeTempDir();
+    ASSERT_TRUE(WriteDrawingFile(dir + "/d.sav", block));
+    ASSERT_EQ(RenderMain({"depthmap", dir + "/d.sav", dir + "/d.png", "--scale", "3"}), 0);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> rgb = ReadRgbPng(dir + "/d.png", w, h);
+    ASSERT_EQ(w, 3 * CanvasWidth);
+    ASSERT_EQ(h, 3 * CanvasHeight);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+            const uint8_t c = canvas[(y / 3) * CanvasWidth + x / 3];
+            ASSERT_EQ(std::memcmp(p, EgaPalette[c], 3), 0) << x << "," << y;
+        }
+    }
+}
+
+// ---- Refusals ----
+
+TEST(RenderErrors, UsageErrorsExitWith2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"paint", "a", "b"},
+        {"stereo", "a.sav"},
+        {"stereo", "a.sav", "b.png", "c"},
+        {"stereo", "a.sav", "b.png", "--scale", "0"},
+        {"stereo", "a.sav", "b.png", "--scale", "17"},
+        {"stereo", "a.sav", "b.png", "--scale=2x"},
+        {"stereo", "a.sav", "b.png", "--seed", "-1"},
+        {"stereo", "a.sav", "b.png", "--seed", "4294967296"},
+        {"stereo", "a.sav", "b.png", "--seed"},
+        {"depth", "a.png", "b.sav", "--crop"},
+        {"depthmap", "a.sav", "b.png", "--seed", "3"},
+        {"stereo-map", "a.png", "b.png", "--crop"},
+    };
+    for (const auto& args : cases) {
+        testing::internal::CaptureStderr();
+        const int code = RenderMain(args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 2) << (args.empty() ? "" : args[0]) << " " << args.size();
+        EXPECT_NE(err.find("quorvantis-render: "), std::string::npos);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RenderMain({"stereo", "--help"}), 0);
+    const std::string help = testing::internal::GetCapturedStdout();
+    for (const char* word :
+         {"stereo ", "stereo-map", "depth ", "depthmap", "--seed", "--scale", "--crop", "--help"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+// Bad inputs and unwritable outputs exit with 1 and leave nothing behind.
+TEST(RenderErrors, BadInputsAndOutputsExitWith1AndLeaveNothing) {
+    const std::string dir = MakeTempDir();
+    ASSERT_TRUE(OpenRenderGraphics());
+    ASSERT_TRUE(WriteDrawingFile(dir + "/good.sav", CanvasToBlock(TestDrawing())));
+    WriteFileBytes(dir + "/short.sav", std::vector<uint8_t>(DrawingFileSize - 1, 0));
+    std::vector<uint8_t> noise(1200);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7 % 251);
+    WriteTestPng(dir + "/good.png", 40, 30, {}, noise);
+    std::vector<uint8_t> png = ReadFileBytes(dir + "/good.png");
+    WriteFileBytes(dir + "/truncated.png", std::vector<uint8_t>(png.begin(), png.begin() + 60));
+    png[png.size() / 2] ^= 0x5A;  // a damaged data chunk: its CRC no longer matches
+    WriteFileBytes(dir + "/damaged.png", png);
+    WriteFileBytes(dir + "/text.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    fs::create_directory(dir + "/taken");
+    const std::vector<std::string> before = DirectoryEntries(dir);
+
+    const std::string d = dir + "/";
+    const struct {
+        std::vector<std::string> Args;
+        const char* Says;
+    } cases[] = {
+        {{"stereo", d + "missing.sav", d + "out.png"}, "no such file"},
+        {{"stereo", d + "short.sav", d + "out.png"}, "not a drawing file"},
+        {{"depthmap", d + "short.sav", d + "out.png"}, "not a drawing file"},
+        {{"depthmap", d + "taken", d + "out.png"}, "no such file"},
+        {{"depth", d + "missing.png", d + "out.sav"}, "cannot open"},
+        {{"depth", d + "truncated.png", d + "out.sav"}, "not a readable PNG"},
+        {{"depth", d + "damaged.png", d + "out.sav"}, "not a readable PNG"},
+        {{"depth", d + "text.png", d + "out.sav"}, "not a readable PNG"},
+        {{"stereo-map", d + "damaged.png", d + "out.png"}, "not a readable PNG"},
+        {{"depth", d + "good.png", d + "no/such/dir/out.sav"}, "cannot write"},
+        {{"depth", d + "good.png", d + "taken"}, "cannot write"},
+        {{"stereo", d + "good.sav", d + "taken", "--seed", "1"}, "cannot write"},
+        {{"stereo", d + "good.sav", d + "no/dir/out.png", "--seed", "1"}, "cannot write"},
+        {{"depthmap", d + "good.sav", d + "taken"}, "cannot write"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const int code = RenderMain(c.Args);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 1) << c.Args[0] << " " << c.Args[1];
+        EXPECT_NE(err.find(c.Says), std::string::npos) << err;
+        EXPECT_EQ(DirectoryEntries(dir), before) << c.Args[0] << " " << c.Args[1];
+    }
+    // The binary gives the same exit codes.
+    EXPECT_EQ(RunRenderBinary("stereo '" + d + "missing.sav' '" + d + "out.png'"), 1);
+    EXPECT_EQ(RunRenderBinary("stereo"), 2);
+    EXPECT_EQ(RunRenderBinary("--help"), 0);
+    EXPECT_EQ(DirectoryEntries(dir), before);
+}
