@@ -18,6 +18,7 @@ std::string Drag(int x1, int y1, int x2, int y2, int n = 1) {
     s << "drag " << x1 << " " << y1 << " " << x2 << " " << y2 << " " << n << "\n";
     return s.str();
 }
+const std::string EraserTool = Click(175, 33);
 const std::string ScribbleTool = Click(139, 61);
 const std::string RectTool = Click(139, 89);
 const std::string BarTool = Click(175, 89);
@@ -41,10 +42,6 @@ std::vector<int> PointerFields(const ReplayRun& run, const std::string& name) {
     for (int v = 0; line >> v;) fields.push_back(v);
     fields.resize(9);
     return fields;
-}
-
-bool OnCanvas(int x, int y) {
-    return 208 <= x && x <= 608 && 25 <= y && y <= 265;
 }
 
 // Runs the set-up alone and then the set-up followed by the action, each ending with a click on
@@ -174,13 +171,13 @@ TEST(PaintFillTest, BackgroundFillsUpToAnOutlineOfTheColour) {
 }
 
 TEST(PaintFillTest, BackgroundWithoutOutlineFillsTheCanvasOnly) {
-    // The scribbled pixel afterwards lands where pressed: the viewport is the whole screen again.
+    // The eraser block afterwards lands where pressed: the viewport is the whole screen again.
     const Effect e =
         Apply(Block(10, 250, 60, 300, 120) + Block(13, 400, 60, 450, 120) + PaintTool + Colour(13),
-              Click(500, 200) + ScribbleTool + Colour(15) + Click(220, 250));
+              Click(500, 200) + EraserTool + Click(220, 250));
     PageDump expected = e.Before;
     Fill(expected, 208, 25, 608, 265, 13);
-    Set(expected, 220, 250, 15);
+    Fill(expected, 220, 250, 230, 258, 0);
     ExpectPage(expected, e.After);
 }
 
