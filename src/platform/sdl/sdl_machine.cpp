@@ -43,7 +43,20 @@ static int SpeakerSampleRate = 0;
 static uint16_t ToneHertz = 0;  // 0: silent
 static double TonePhase = 0.0;  // position in the current period, 0..1
 
+// Positions the system pointer was warped to whose motion report may still be on its way. Such a
+// report can arrive after motion the user made since, and would then put the pointer back on a
+// stale spot; it is recognised by its position and dropped.
+struct PendingWarp {
+    int X = 0, Y = 0;
+    uint32_t Ticks = 0;
+};
+static constexpr int MaxPendingWarps = 8;
+static constexpr uint32_t WarpReportMs = 250;
+static PendingWarp PendingWarps[MaxPendingWarps];
+static int PendingWarpCount = 0;
+
 static bool CloseRequested = false;
+static bool LastPollIdle = false;  // the last read of the mouse waited and nothing came
 static int16_t DeviceButtons = 0;  // the buttons the system reports down, as a driver mask
 static bool MouseCaptured = false;
 
@@ -279,7 +292,31 @@ static void WarpToDriverPointer() {
     if (!MouseCaptured && SDL_GetMouseFocus() != Window) return;
     int windowX = 0, windowY = 0;
     ScreenToWindow(MouseDriver.X, MouseDriver.Y, windowX, windowY);
+    if (PendingWarpCount == MaxPendingWarps) {
+        std::copy(PendingWarps + 1, PendingWarps + MaxPendingWarps, PendingWarps);
+        --PendingWarpCount;
+    }
+    PendingWarps[PendingWarpCount++] = PendingWarp{windowX, windowY, SDL_GetTicks()};
     SDL_WarpMouseInWindow(Window, windowX, windowY);
+}
+
+// True when a motion report is the echo of one of our own warps (that one and every earlier warp
+// are then settled); warps whose echo did not come within WarpReportMs are forgotten.
+static bool IsWarpEcho(int windowX, int windowY) {
+    const uint32_t now = SDL_GetTicks();
+    int kept = 0;
+    for (int i = 0; i < PendingWarpCount; ++i) {
+        if (now - PendingWarps[i].Ticks <= WarpReportMs) PendingWarps[kept++] = PendingWarps[i];
+    }
+    PendingWarpCount = kept;
+    for (int i = 0; i < PendingWarpCount; ++i) {
+        if (PendingWarps[i].X == windowX && PendingWarps[i].Y == windowY) {
+            std::copy(PendingWarps + i + 1, PendingWarps + PendingWarpCount, PendingWarps);
+            PendingWarpCount -= i + 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 // The system reported the pointer at a window position. The driver clamps it into its range; when
@@ -352,6 +389,7 @@ static bool HandleEvent(const SDL_Event& event) {
             }
             return false;
         case SDL_MOUSEMOTION:
+            if (IsWarpEcho(event.motion.x, event.motion.y)) return false;
             DeviceMotion(event.motion.x, event.motion.y);
             return true;
         case SDL_MOUSEBUTTONDOWN:
@@ -369,16 +407,21 @@ void PlatformPollMouse() {
     KeepToneGoing();
     SDL_Event event;
     // Everything queued up to and including the next mouse event, so that every reported
-    // position reaches some read of the mouse.
-    while (SDL_PollEvent(&event) != 0) {
+    // position reaches some read of the mouse. After a wait that found nothing the system was
+    // asked a moment ago, and the wait below asks it again first.
+    if (!LastPollIdle) SDL_PumpEvents();
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (HandleEvent(event)) {
+            LastPollIdle = false;
             PresentIfDue();
             return;
         }
     }
     // Nothing waiting: show what changed, then sleep until the next event or a short while.
     PresentIfChanged();
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(IdleWaitMs)) != 0) HandleEvent(event);
+    const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(IdleWaitMs)) != 0;
+    LastPollIdle = !arrived;
+    if (arrived) HandleEvent(event);
 }
 
 void PlatformPointerMoved() {
