@@ -192,14 +192,7 @@ void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip) {
 
 // ---- Lines ----
 
-// Walks a line with Bresenham's rule from the endpoint with the smaller x (the smaller y when x is
-// equal), so that a line and its reverse cover the same pixels. Pixel k of the walk is pixel
-// Steps - 1 - k from the other end.
-struct LineWalk {
-    int X, Y, Dx, Dy, Sx, Sy, Err, Steps;
-};
-
-static LineWalk StartWalk(int x1, int y1, int x2, int y2, bool& reversed) {
+LineWalk StartWalk(int x1, int y1, int x2, int y2, bool& reversed) {
     reversed = x2 < x1 || (x2 == x1 && y2 < y1);
     if (reversed) {
         std::swap(x1, x2);
@@ -217,7 +210,7 @@ static LineWalk StartWalk(int x1, int y1, int x2, int y2, bool& reversed) {
     return walk;
 }
 
-static void StepWalk(LineWalk& walk) {
+void StepWalk(LineWalk& walk) {
     const int e2 = 2 * walk.Err;
     if (e2 >= walk.Dy) {
         walk.Err += walk.Dy;
@@ -229,8 +222,9 @@ static void StepWalk(LineWalk& walk) {
     }
 }
 
-void DrawSegment(uint8_t* pixels, const ClipArea& area, int x1, int y1, int x2, int y2,
-                 uint8_t color) {
+// A solid line in copy mode, in screen coordinates, written only inside the area.
+static void DrawSegment(uint8_t* pixels, const ClipArea& area, int x1, int y1, int x2, int y2,
+                        uint8_t color) {
     bool reversed = false;
     LineWalk walk = StartWalk(x1, y1, x2, y2, reversed);
     for (int k = 0; k < walk.Steps; ++k) {

@@ -48,10 +48,14 @@ inline void PlotInArea(uint8_t* pixels, const ClipArea& area, int x, int y, uint
     pixels[y * ScreenWidth + x] = color;
 }
 
-// A solid one-pixel line in copy mode, in screen coordinates, written only inside the area; the
-// stroked fonts draw with it.
-void DrawSegment(uint8_t* pixels, const ClipArea& area, int x1, int y1, int x2, int y2,
-                 uint8_t color);
+// Walks a line with Bresenham's rule from the endpoint with the smaller x (the smaller y when x is
+// equal), so that a line and its reverse cover the same pixels. Pixel k of the walk is pixel
+// Steps - 1 - k from the other end.
+struct LineWalk {
+    int X, Y, Dx, Dy, Sx, Sy, Err, Steps;
+};
+LineWalk StartWalk(int x1, int y1, int x2, int y2, bool& reversed);
+void StepWalk(LineWalk& walk);
 
 // The fill colour as the fill style gives it: EmptyFill fills with the background colour 0.
 uint8_t FillColorIndex();

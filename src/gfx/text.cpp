@@ -156,17 +156,23 @@ static void OutStrokedText(const StrokedFont& font, int x, int y, const std::str
         // Each glyph starts where the scaled sum of the advances before it ends, so the glyphs
         // fill exactly TextWidth.
         const int penU = advanced * r.M / r.D;
-        int lastX = 0, lastY = 0;
+        // The strokes are laid down in text-box coordinates and each pixel is then turned onto
+        // the screen, so vertical text is exactly the horizontal text turned.
+        int lastU = 0, lastV = 0;
         for (int k = font.GlyphStart[index]; k < font.GlyphStart[index + 1]; ++k) {
             const StrokePoint& p = font.Points[k];
-            int sx = 0, sy = 0;
-            ToScreen(place, penU + ScaleStroke(p.X, r), ScaleStroke(p.Y, r), sx, sy);
-            if (p.PenDown)
-                DrawSegment(pixels, area, lastX, lastY, sx, sy, color);
-            else
+            const int u = penU + ScaleStroke(p.X, r), v = ScaleStroke(p.Y, r);
+            bool reversed = false;
+            LineWalk walk = p.PenDown ? StartWalk(lastU, lastV, u, v, reversed)
+                                      : StartWalk(u, v, u, v, reversed);
+            for (int step = 0; step < walk.Steps; ++step) {
+                int sx = 0, sy = 0;
+                ToScreen(place, walk.X, walk.Y, sx, sy);
                 PlotInArea(pixels, area, sx, sy, color);
-            lastX = sx;
-            lastY = sy;
+                StepWalk(walk);
+            }
+            lastU = u;
+            lastV = v;
         }
         advanced += font.Advances[index];
     }
