@@ -26,7 +26,7 @@ constexpr int MaxScale = 16;
 
 // The largest depth picture read: each side and the pixel count.
 constexpr int MaxPictureSide = 20000;
-constexpr long MaxPicturePixels = 64L * 1024 * 1024;
+constexpr long MaxPicturePixels = 16L * 1024 * 1024;
 
 // A grey picture, one byte a pixel (0 black .. 255 white), rows top first.
 struct GreyPicture {
