@@ -87,6 +87,7 @@ struct PngRead {
     png_structp Png = nullptr;
     png_infop Info = nullptr;
     char Message[200] = "";
+    char Warning[200] = "";  // the last warning: libpng explains some refusals only there
     uint32_t Width = 0;
     uint32_t Height = 0;
     std::vector<uint8_t> Rgba;
@@ -99,8 +100,12 @@ static void PngFailed(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-// Warnings (an odd colour profile and the like) change nothing in the pixels.
-static void PngWarned(png_structp, png_const_charp) {}
+// Warnings (an odd colour profile and the like) change nothing in the pixels; the last one is kept
+// for the message should the read fail.
+static void PngWarned(png_structp png, png_const_charp message) {
+    PngRead* read = static_cast<PngRead*>(png_get_error_ptr(png));
+    std::snprintf(read->Warning, sizeof read->Warning, "%s", message);
+}
 
 // Decodes the whole file into 8-bit RGBA. Holds no object with a destructor, so a longjmp from
 // libpng skips nothing.
@@ -152,7 +157,9 @@ bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& err
     png_destroy_read_struct(&read.Png, &read.Info, nullptr);
     std::fclose(file);
     if (!ok) {
-        error = path + ": not a readable PNG picture (" + read.Message + ")";
+        std::string reason = read.Message;
+        if (read.Warning[0] != 0) reason = std::string(read.Warning) + "; " + reason;
+        error = path + ": not a readable PNG picture (" + reason + ")";
         return false;
     }
     picture.Width = static_cast<int>(read.Width);
