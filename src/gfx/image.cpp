@@ -2,6 +2,7 @@
 // and the drawing files store (header W-1, H-1, then per row the strips of planes 3, 2, 1, 0).
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "gfx/graph.h"
 #include "gfx/graph_state.h"
@@ -26,25 +27,32 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock& block)
         static_cast<uint8_t>((height - 1) & 0xFF), static_cast<uint8_t>((height - 1) >> 8)};
     for (size_t i = 0; i < HeaderBytes && i < limit; ++i) block[i] = header[i];
 
+    // Each row is packed into its four strips in one pass over its pixels, then copied into
+    // the block as far as the block goes.
     const uint8_t* pixels = ActivePixels();
+    std::vector<uint8_t> row(4 * strip);
     size_t offset = HeaderBytes;
-    for (int row = 0; row < height && offset < limit; ++row) {
-        const int sy = top + row;
-        for (int plane = 3; plane >= 0; --plane) {
-            for (size_t byte = 0; byte < strip; ++byte, ++offset) {
-                if (offset >= limit) return;
-                uint8_t bits = 0;
-                for (int bit = 0; bit < 8; ++bit) {
-                    const int col = static_cast<int>(byte) * 8 + bit;
-                    if (col >= width) break;  // the unused bits at the end of a strip stay 0
-                    const int sx = left + col;
-                    // Pixels beyond the screen read as colour 0.
-                    if (sx < 0 || sx >= ScreenWidth || sy < 0 || sy >= ScreenHeight) continue;
-                    if ((pixels[sy * ScreenWidth + sx] >> plane) & 1) bits |= 0x80 >> bit;
-                }
-                block[offset] = bits;
+    for (int r = 0; r < height && offset < limit; ++r) {
+        const int sy = top + r;
+        std::fill(row.begin(), row.end(), 0);
+        if (sy >= 0 && sy < ScreenHeight) {
+            // Pixels beyond the screen read as colour 0; the unused bits of a strip stay 0.
+            const int first = std::max(0, -left), last = std::min(width, ScreenWidth - left);
+            const uint8_t* line = pixels + sy * ScreenWidth + left;
+            for (int col = first; col < last; ++col) {
+                const uint8_t color = line[col];
+                const size_t byte = static_cast<size_t>(col) / 8;
+                const uint8_t mask = static_cast<uint8_t>(0x80 >> (col % 8));
+                if (color & 8) row[byte] |= mask;
+                if (color & 4) row[strip + byte] |= mask;
+                if (color & 2) row[2 * strip + byte] |= mask;
+                if (color & 1) row[3 * strip + byte] |= mask;
             }
         }
+        const size_t count = std::min(row.size(), limit - offset);
+        std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(count),
+                  block.begin() + static_cast<std::ptrdiff_t>(offset));
+        offset += count;
     }
 }
 
@@ -84,11 +92,10 @@ void PutImage(int16_t x, int16_t y, const ImageBlock& block, int16_t op) {
             if (sx < area.X1 || sx > area.X2) continue;
             const size_t byte = static_cast<size_t>(col) / 8;
             const int mask = 0x80 >> (col % 8);
-            uint8_t color = 0;
-            for (int plane = 3; plane >= 0; --plane) {
-                if (strips[static_cast<size_t>(3 - plane) * strip + byte] & mask)
-                    color |= static_cast<uint8_t>(1 << plane);
-            }
+            const uint8_t color = static_cast<uint8_t>(((strips[byte] & mask) ? 8 : 0) |
+                                                       ((strips[strip + byte] & mask) ? 4 : 0) |
+                                                       ((strips[2 * strip + byte] & mask) ? 2 : 0) |
+                                                       ((strips[3 * strip + byte] & mask) ? 1 : 0));
             uint8_t& pixel = pixels[sy * ScreenWidth + sx];
             pixel = Combine(pixel, color, op);
         }
