@@ -184,6 +184,42 @@ TEST(RenderStereo, EqualsProcessInTheProgram) {
     EXPECT_EQ(page1.At(360, 48), 15);
 }
 
+// A drawing painted and saved in the program, rendered by the binary, is the program's own page 1
+// after Process with the same seed.
+TEST(RenderStereo, PaintedDrawingEqualsProcess) {
+    const ReplayRun run = RunReplay(
+        "click 175 89\n"   // the filled rectangle tool
+        "click 139 173\n"  // colour 8, the nearest
+        "drag 250 60 400 200 5\n"
+        "click 175 117\n"  // the filled circle tool
+        "click 139 229\n"  // colour 12
+        "click 460 150\n"  // its centre
+        "click 500 150\n"  // and a point of its outline
+        "click 244 287\n"  // Save
+        "click 300 222\n"  // Do It: quorvant.sav
+        "click 412 287\n"  // Process
+        "dump 1 page1.raw\n",
+        {"--seed 77"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    ImageBlock block;
+    ASSERT_EQ(ReadDrawingFile(run.Path("quorvant.sav"), block), DrawingReadResult::Ok);
+    ASSERT_TRUE(OpenRenderGraphics());
+    const CanvasPixels canvas = BlockToCanvas(block);
+    EXPECT_EQ(canvas[100 * CanvasWidth + 100], 8);   // inside the rectangle
+    EXPECT_EQ(canvas[125 * CanvasWidth + 262], 12);  // inside the disc
+
+    const std::string out = run.Path("stereo.png");
+    ASSERT_EQ(RunRenderBinary("stereo '" + run.Path("quorvant.sav") + "' '" + out + "' --seed 77"),
+              0);
+    const PageDump page1 = ReadDump(run.Path("page1.raw"));
+    int w = 0, h = 0;
+    const std::vector<uint8_t> rgb = ReadRgbPng(out, w, h);
+    ASSERT_EQ(w * h, static_cast<int>(page1.Pixels.size()));
+    for (size_t i = 0; i < page1.Pixels.size(); ++i) {
+        ASSERT_EQ(rgb[i * 3], page1.Pixels[i] == 15 ? 255 : 0) << "pixel " << i;
+    }
+}
+
 // The rule on a map of any size is, on the canvas's own size, exactly the field of page 1.
 TEST(RenderStereo, MapRuleEqualsTheFieldOfPage1) {
     ASSERT_TRUE(OpenRenderGraphics());
