@@ -56,8 +56,14 @@ bool NoTemporaryLeft(const std::string& dir) {
 
 // ---- The file operations ----
 
+struct TempDir {
+    std::string Path = MakeTempDir();
+    ~TempDir() { fs::remove_all(Path); }
+};
+
 class DrawingFileTest : public ::testing::Test {
 protected:
+    void TearDown() override { fs::remove_all(dir); }
     std::string dir = MakeTempDir();
     std::string Path(const std::string& name) const { return dir + "/" + name; }
 };
@@ -93,14 +99,16 @@ TEST_F(DrawingFileTest, SavingThroughALinkReplacesTheFileItPointsTo) {
 TEST_F(DrawingFileTest, FailedWritesLeaveTargetAndDirectoryAsTheyWere) {
     fs::create_directory(Path("dir.sav"));
     WriteFileBytes(Path("plain"), {1, 2, 3});
-    for (const std::string& name : {Path("dir.sav"), Path("plain/x.sav"), Path("missing/x.sav"),
-                                    std::string("/proc/x.sav")}) {
+    ASSERT_EQ(mkfifo(Path("fifo.sav").c_str(), 0644), 0);  // never opened, never replaced
+    for (const std::string& name : {Path("dir.sav"), Path("fifo.sav"), Path("plain/x.sav"),
+                                    Path("missing/x.sav"), std::string("/proc/x.sav")}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(WriteDrawingFile(name, PatternFile()));
     }
     EXPECT_FALSE(WriteDrawingFile("", PatternFile()));
     EXPECT_TRUE(fs::is_directory(Path("dir.sav")));
     EXPECT_TRUE(fs::is_empty(Path("dir.sav")));
+    EXPECT_TRUE(fs::is_fifo(Path("fifo.sav")));
     EXPECT_EQ(ReadFileBytes(Path("plain")), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_TRUE(NoTemporaryLeft(dir));
 }
@@ -232,7 +240,8 @@ std::vector<uint8_t> CanvasBlock(const PageDump& dump) {
 }
 
 TEST(SaveLoadCommands, SaveThenLoadGivesBackEveryCanvasPixel) {
-    const std::string dir = MakeTempDir();
+    const TempDir temp;
+    const std::string& dir = temp.Path;
     std::vector<uint8_t> input = PatternFile();
     input[DrawingFileSize - 2] = 0xAB;  // the spare bytes carry nothing
     input[DrawingFileSize - 1] = 0xCD;
@@ -283,7 +292,8 @@ class SaveLoadRefusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(SaveLoadRefusals, ReportWaitForAClickAndChangeNothing) {
     const Refusal& r = GetParam();
-    const std::string dir = MakeTempDir();
+    const TempDir temp;
+    const std::string& dir = temp.Path;
     WriteFileBytes(dir + "/in.sav", PatternFile());
     const std::string setup = r.Setup;
     if (setup == "short") {

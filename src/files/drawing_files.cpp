@@ -78,6 +78,9 @@ static std::string SaveTarget(const std::string& name) {
 bool WriteDrawingFile(const std::string& fileName, const ImageBlock& block) {
     if (fileName.empty()) return false;
     const std::string name = SaveTarget(fileName);
+    // Only an ordinary file is ever replaced: a device, pipe or directory of that name stays.
+    struct stat existing {};
+    if (lstat(name.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
     std::string temporary = DirectoryOf(name) + "/.quorvant-XXXXXX";
     std::vector<char> pattern(temporary.begin(), temporary.end());
     pattern.push_back('\0');
