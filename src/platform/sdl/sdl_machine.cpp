@@ -493,6 +493,13 @@ bool PlatformOpenDisplay() {
     if (Window != nullptr) return true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // With no real display SDL falls back to drivers that show nothing; that is no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcasecmp(driver, "offscreen") == 0 ||
+        SDL_strcasecmp(driver, "dummy") == 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     Window = SDL_CreateWindow("Quorvantis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               DefaultWindowWidth, DefaultWindowHeight, SDL_WINDOW_RESIZABLE);
     if (Window != nullptr) {
