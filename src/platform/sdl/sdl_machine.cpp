@@ -113,14 +113,16 @@ static int FloorDiv(int64_t a, int64_t b) {
     return static_cast<int>(q);
 }
 
-// A window position as a screen pixel (outside the picture it lies outside 0..639, 0..349).
+// The screen pixel under the middle of a window pixel (outside the picture it lies outside
+// 0..639, 0..349).
 static void WindowToScreen(int windowX, int windowY, int& x, int& y) {
     const SDL_Rect rect = PictureRectInWindow();
-    x = FloorDiv(static_cast<int64_t>(windowX - rect.x) * ScreenWidth, rect.w);
-    y = FloorDiv(static_cast<int64_t>(windowY - rect.y) * ScreenHeight, rect.h);
+    x = FloorDiv((2 * static_cast<int64_t>(windowX - rect.x) + 1) * ScreenWidth, 2 * rect.w);
+    y = FloorDiv((2 * static_cast<int64_t>(windowY - rect.y) + 1) * ScreenHeight, 2 * rect.h);
 }
 
-// The window position at the middle of a screen pixel.
+// The window pixel whose middle is nearest the middle of a screen pixel; it maps back to that
+// screen pixel.
 static void ScreenToWindow(int x, int y, int& windowX, int& windowY) {
     const SDL_Rect rect = PictureRectInWindow();
     windowX =

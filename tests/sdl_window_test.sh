@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The real program in a real window under a virtual X server: the work screen as the replay tool
+# draws it, the pointer following the system pointer, confinement pushing the system pointer back,
+# a key typed into the file name, Quit by mouse, and the message when there is no display at all.
+# Usage: sdl_window_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=${1:?usage: sdl_window_test.sh BUILD_DIR SOURCE_DIR}
+program=$build/quorvantis
+replay=$build/quorvantis-replay
+for tool in Xvfb xdotool xwd convert compare; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh)"; exit 1; }
+done
+[ -x "$program" ] && [ -x "$replay" ] || { echo "FAIL: build $program and $replay first"; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    for f in "$work"/program.out "$work"/program.err; do
+        [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 20 "$f"; }
+    done
+    exit 1
+}
+
+# The sanitized test build reports the X and sound libraries' own leaks; those are not ours.
+export ASAN_OPTIONS=detect_leaks=0
+
+mkdir "$work/run" "$work/reference"
+cp "$build/quorvant.dat" "$work/run/"
+cp "$build/quorvant.dat" "$work/reference/"
+
+# ---- Without a display: the graphics failure, on standard error, exit code 1.
+set +e
+(cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$program" >"$work/nodisplay.out" 2>"$work/nodisplay.err")
+code=$?
+set -e
+[ "$code" -eq 1 ] || fail "without a display the exit code is $code, not 1"
+grep -q "Sorry, you must have at least EGA level graphics" "$work/nodisplay.err" ||
+    fail "without a display the message is missing from standard error: $(cat "$work/nodisplay.err")"
+
+# ---- The reference pictures, from the replay machine on the same steps.
+cat >"$work/reference/script" <<'EOF'
+move 400 150
+screen start.png
+move 300 200
+screen moved.png
+drag 400 150 100 150
+screen scribbled.png
+click 244 287
+click 230 222
+type ab
+key 13
+screen named.png
+EOF
+(cd "$work/reference" && "$replay" script >/dev/null 2>&1) || fail "the replay tool failed on the reference script"
+for picture in start moved scribbled named; do
+    [ -s "$work/reference/$picture.png" ] || fail "the replay tool wrote no $picture.png"
+done
+
+# ---- A virtual X server on a free display (it picks the number itself).
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n 1 "$work/display")
+
+(cd "$work/run" && exec "$program" >"$work/program.out" 2>"$work/program.err") &
+program_pid=$!
+window=$(timeout 30 xdotool search --sync --name '^Quorvantis$' | head -n 1) || true
+[ -n "$window" ] || fail "no window titled Quorvantis appeared"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 960 ] || fail "the window is ${WIDTH}x$HEIGHT, not 1280x960"
+
+# The picture inside the window: 640k x 480k for the largest whole k, centred.
+measure_window() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    k=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
+    picture_w=$((640 * k))
+    picture_h=$((480 * k))
+    picture_x=$((X + (WIDTH - picture_w) / 2))
+    picture_y=$((Y + (HEIGHT - picture_h) / 2))
+}
+measure_window
+
+# Root-window position of the middle of screen pixel (x, y).
+root_x() { echo $((picture_x + (2 * $1 + 1) * picture_w / 1280)); }
+root_y() { echo $((picture_y + (2 * $2 + 1) * picture_h / 700)); }
+point() { xdotool mousemove "$(root_x "$1" "$2")" "$(root_y "$1" "$2")"; }
+
+# Takes the window's picture back to 640 x 350 and counts the pixels that differ from the
+# reference; waits up to 15 s for a match, since the program draws at its own pace.
+expect_screen() {
+    local name=$1 differ=
+    for _ in $(seq 60); do
+        xwd -root -silent | convert xwd:- -crop "${picture_w}x${picture_h}+${picture_x}+${picture_y}" \
+            +repage -filter point -resize '640x350!' "$work/$name.png"
+        differ=$(compare -metric AE "$work/$name.png" "$work/reference/$name.png" null: 2>&1) || true
+        [ "$differ" = 0 ] && return 0
+        sleep 0.25
+    done
+    fail "the window differs from the replay's $name.png in $differ pixels"
+}
+
+point 400 150
+expect_screen start
+point 300 200
+expect_screen moved
+
+# A window too small for scale 2 shows the picture at scale 1 (640 x 480), centred; the pointer
+# maps through the new geometry. The rest of the test runs at this size.
+xdotool windowsize "$window" 1000 900
+for _ in $(seq 50); do
+    measure_window
+    [ "$WIDTH" -eq 1000 ] && break
+    sleep 0.1
+done
+[ "$k" -eq 1 ] || fail "after the resize the window is ${WIDTH}x$HEIGHT"
+point 300 200
+expect_screen moved
+
+# Scribble keeps the pointer on the canvas (x 208..608): dragged to x 100, the system pointer is
+# put back on the canvas's left edge at once, and the dot lands there.
+point 400 150
+xdotool mousedown 1
+point 100 150
+want_x=$(root_x 208 150)
+want_y=$(root_y 208 150)
+confined=
+for _ in $(seq 40); do
+    eval "$(xdotool getmouselocation --shell)"
+    if [ "$X" -eq "$want_x" ] && [ "$Y" -eq "$want_y" ]; then confined=1; break; fi
+    sleep 0.1
+done
+xdotool mouseup 1
+[ -n "$confined" ] || fail "the system pointer is at $X,$Y, not on the canvas edge at $want_x,$want_y"
+expect_screen scribbled
+
+# Save opens the file dialog, Name edits the file name: typed keys arrive as PC key codes.
+point 244 287
+xdotool click 1
+sleep 0.3
+point 230 222
+xdotool click 1
+sleep 0.3
+xdotool type --delay 50 ab
+xdotool key Return
+expect_screen named
+# Abort closes the dialog without saving.
+point 390 222
+xdotool click 1
+sleep 0.3
+
+# Quit by mouse: Quit, then Yes.
+point 580 287
+xdotool click 1
+sleep 0.5
+point 280 162
+xdotool click 1
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after Quit and Yes"
+set +e
+wait "$program_pid"
+code=$?
+set -e
+program_pid=
+[ "$code" -eq 0 ] || fail "after Quit the exit code is $code, not 0"
+grep -q "Vellacourt" "$work/program.out" || fail "the exit notice is missing from standard output"
+[ ! -e "$work/run/quorvant.sav" ] || fail "Abort saved a drawing"
+echo "PASS: the real window matches the replay and quits cleanly"
