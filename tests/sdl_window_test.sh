@@ -5,7 +5,7 @@
 # Usage: sdl_window_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=${1:?usage: sdl_window_test.sh BUILD_DIR SOURCE_DIR}
+build=$(realpath "${1:?usage: sdl_window_test.sh BUILD_DIR SOURCE_DIR}")
 program=$build/quorvantis
 replay=$build/quorvantis-replay
 for tool in Xvfb xdotool xwd convert compare; do

@@ -25,6 +25,9 @@ static constexpr int PictureUnitHeight = 480;
 // How long a poll that finds no input waits for the next event, and how often a frame is
 // presented at most while input keeps coming (about one display refresh).
 static constexpr uint32_t IdleWaitMs = 10;
+// Once a wait has found nothing, the next ones may sleep longer: any event still ends them at
+// once, and a frame the program drew is presented before each wait.
+static constexpr uint32_t RestingWaitMs = 50;
 static constexpr uint32_t BusyFrameMs = 16;
 
 // The speaker: sample rate asked for, loudness of the square wave, and how much tone is kept
@@ -421,7 +424,8 @@ void PlatformPollMouse() {
     }
     // Nothing waiting: show what changed, then sleep until the next event or a short while.
     PresentIfChanged();
-    const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(IdleWaitMs)) != 0;
+    const uint32_t wait = LastPollIdle ? RestingWaitMs : IdleWaitMs;
+    const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(wait)) != 0;
     LastPollIdle = !arrived;
     if (arrived) HandleEvent(event);
 }
@@ -465,7 +469,10 @@ uint8_t PlatformReadKey() {
             continue;
         }
         PresentIfChanged();
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(IdleWaitMs)) != 0) HandleEvent(event);
+        // Nothing else happens until a key comes, so the wait may be long.
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(RestingWaitMs)) != 0) {
+            HandleEvent(event);
+        }
     }
     const uint8_t code = KeyBuffer.front();
     KeyBuffer.pop_front();
