@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real window under a virtual X server: the work screen as the replay tool
 # draws it, the pointer following the system pointer, confinement pushing the system pointer back,
-# a key typed into the file name, Quit by mouse, and the message when there is no display at all.
+# a key typed into the file name, a close request answered No, Quit by mouse, and the message when
+# there is no display at all.
 # Usage: sdl_window_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -61,9 +62,12 @@ click 230 222
 type ab
 key 13
 screen named.png
+click 390 222
+close
+screen closing.png
 EOF
 (cd "$work/reference" && "$replay" script >/dev/null 2>&1) || fail "the replay tool failed on the reference script"
-for picture in start moved scribbled named; do
+for picture in start moved scribbled named closing; do
     [ -s "$work/reference/$picture.png" ] || fail "the replay tool wrote no $picture.png"
 done
 
@@ -159,6 +163,16 @@ expect_screen named
 point 390 222
 xdotool click 1
 sleep 0.3
+
+# A request to close asks "Are you sure?" first; No goes on. (SDL reports a terminate signal as
+# the same quit request as the window's close button, and without a window manager there is no
+# close button to press.)
+kill -TERM "$program_pid"
+expect_screen closing
+point 345 162
+xdotool click 1
+sleep 0.3
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended on a close request answered No"
 
 # Quit by mouse: Quit, then Yes.
 point 580 287
