@@ -60,6 +60,8 @@ screen scribbled.png
 click 244 287
 click 230 222
 type ab
+ext 71
+ext 75
 key 13
 screen named.png
 click 390 222
@@ -78,7 +80,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(head -n 1 "$work/display")
 
-(cd "$work/run" && exec "$program" >"$work/program.out" 2>"$work/program.err") &
+# SDL's disk audio driver stands in for a sound card: the speaker's samples land in a file.
+(cd "$work/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/speaker.raw" \
+    exec "$program" >"$work/program.out" 2>"$work/program.err") &
 program_pid=$!
 window=$(timeout 30 xdotool search --sync --name '^Quorvantis$' | head -n 1) || true
 [ -n "$window" ] || fail "no window titled Quorvantis appeared"
@@ -156,9 +160,18 @@ sleep 0.3
 point 230 222
 xdotool click 1
 sleep 0.3
+# Home, then Left at the first position is refused with the error chirp on the speaker.
 xdotool type --delay 50 ab
-xdotool key Return
+xdotool key Home Left Return
 expect_screen named
+sleep 0.3
+# The chirp is a square wave rising from 220 Hz to 400 Hz: half periods of about 100 and 55
+# samples at 44,100 samples a second (16-bit, one channel).
+[ -s "$work/speaker.raw" ] || fail "the speaker wrote no samples"
+half_periods=$(od -An -v -td2 -w2 "$work/speaker.raw" | awk '
+    { if ($1 != last) { if (last != 0 && run > 0) print run; run = 0; last = $1 } run++ }')
+echo "$half_periods" | awk '$1 >= 99 && $1 <= 101 { low = 1 } $1 >= 54 && $1 <= 56 { high = 1 }
+    END { exit !(low && high) }' || fail "no 220 Hz and 400 Hz square wave among the speaker's samples"
 # Abort closes the dialog without saving.
 point 390 222
 xdotool click 1
