@@ -290,6 +290,18 @@ TEST_F(DrawTest, CirclesAreClippedToTheViewport) {
     EXPECT_EQ(ExtentOf(10).Count, e.Count);
 }
 
+TEST_F(DrawTest, HugeRadiiDrawOnlyWhatTheScreenShows) {
+    SetColor(12);
+    Circle(320, 175, 65535);  // its outline lies far off the screen
+    EXPECT_EQ(ExtentOf(12).Count, 0);
+    SetFillStyle(SolidFill, 5);
+    PieSlice(320, 175, 0, 360, 65535);
+    EXPECT_EQ(ExtentOf(5).Count, ScreenWidth * ScreenHeight);
+    Circle(-32700, 175, 32767);  // an arc through the left edge of the screen
+    EXPECT_GT(ExtentOf(12).Count, 0);
+    EXPECT_LT(ExtentOf(12).Right, 200);
+}
+
 TEST_F(DrawTest, FloodFillIsFourConnectedAndHeldByADiagonalOutline) {
     SetColor(15);
     // A diamond of diagonal lines: its pixels touch only at corners.

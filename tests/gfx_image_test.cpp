@@ -177,4 +177,18 @@ TEST_F(ImageBlockTest, PutImageClipsToTheScreen) {
     EXPECT_EQ(GetPixel(10, 10), 0);
 }
 
+TEST_F(ImageBlockTest, RectanglesReachingOffTheScreenReadAsColourZero) {
+    SetFillStyle(SolidFill, 15);
+    Bar(0, 0, 639, 349);
+    ImageBlock block(ImageSize(-4, -1, 3, 0));  // 8 x 2, half of it left of the screen
+    GetImage(3, 0, -4, -1, block);
+    const std::vector<uint8_t> expected = {7, 0, 1, 0, 0, 0, 0, 0, 0x0F, 0x0F, 0x0F, 0x0F, 0, 0};
+    EXPECT_EQ(block, expected);
+    // The whole 16-bit plane: far too large for a block, and nothing is touched.
+    EXPECT_EQ(ImageSize(-32768, -32768, 32767, 32767), 0);
+    ImageBlock none;
+    GetImage(-32768, -32768, 32767, 32767, none);
+    EXPECT_TRUE(none.empty());
+}
+
 }  // namespace

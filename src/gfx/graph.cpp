@@ -320,6 +320,9 @@ static void AddOutlinePoint(QuadrantOutline& q, int dx, int dy) {
     }
 }
 
+// Radii up to 32767 keep the decision values inside 64 bits.
+constexpr int LargestRadius = 32767;
+
 static QuadrantOutline TraceQuadrant(int rx, int ry) {
     QuadrantOutline q;
     q.Inner.assign(static_cast<size_t>(ry) + 1, -1);
@@ -360,15 +363,17 @@ static QuadrantOutline TraceQuadrant(int rx, int ry) {
             p += 4 * (rx2 - py + px);
         }
     }
-    // A row the walk stepped over diagonally still belongs to the outline at its neighbour's x.
-    for (int dy = ry; dy >= 0; --dy) {
-        if (q.Outer[dy] < 0) AddOutlinePoint(q, dy < ry ? q.Outer[dy + 1] : 0, dy);
-    }
     return q;
 }
 
-static int VerticalRadius(uint16_t radius) {
-    return static_cast<int>(static_cast<int32_t>(radius) * 7750 / 10000);
+static int VerticalRadius(int radius) {
+    return radius * 7750 / 10000;
+}
+
+// The horizontal radius drawn: radii beyond LargestRadius (no figure of the program comes near
+// them) are drawn at that radius.
+static int HorizontalRadius(uint16_t radius) {
+    return std::min<int>(radius, LargestRadius);
 }
 
 // Draws the outline rows of the ellipse at (cx, cy) (screen coordinates) in the colour.
@@ -376,6 +381,7 @@ static void PlotOutline(const QuadrantOutline& q, int cx, int cy, uint8_t color)
     uint8_t* pixels = ActivePixels();
     const ClipArea area = DrawingArea();
     for (size_t row = 0; row < q.Outer.size(); ++row) {
+        if (q.Outer[row] < 0) continue;
         const int dy = static_cast<int>(row);
         for (int dx = q.Inner[row]; dx <= q.Outer[row]; ++dx) {
             PlotInArea(pixels, area, cx + dx, cy + dy, color);
@@ -387,7 +393,8 @@ static void PlotOutline(const QuadrantOutline& q, int cx, int cy, uint8_t color)
 }
 
 void Circle(int16_t x, int16_t y, uint16_t radius) {
-    const QuadrantOutline q = TraceQuadrant(radius, VerticalRadius(radius));
+    const int rx = HorizontalRadius(radius);
+    const QuadrantOutline q = TraceQuadrant(rx, VerticalRadius(rx));
     PlotOutline(q, Graph.ViewX1 + x, Graph.ViewY1 + y, DrawColorIndex());
     MarkActiveChanged();
 }
@@ -405,7 +412,7 @@ static bool InSector(int dx, int dy, int rx, int ry, int start, int end) {
 }
 
 void PieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t radius) {
-    const int rx = radius, ry = VerticalRadius(radius);
+    const int rx = HorizontalRadius(radius), ry = VerticalRadius(rx);
     const int cx = Graph.ViewX1 + x, cy = Graph.ViewY1 + y;
     const QuadrantOutline q = TraceQuadrant(rx, ry);
     uint8_t* pixels = ActivePixels();
@@ -421,9 +428,13 @@ void PieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16
     }
     // The fill covers every row from its leftmost to its rightmost outline pixel, so no gap is left
     // between fill and outline; then the outline is drawn over it.
-    for (int row = -ry; row <= ry; ++row) {
+    // Only rows and columns inside the area are visited, so a huge disc costs no more than the
+    // part of it that can be seen.
+    const int firstRow = std::max(-ry, area.Y1 - cy), lastRow = std::min(ry, area.Y2 - cy);
+    for (int row = firstRow; row <= lastRow; ++row) {
         const int reach = q.Outer[static_cast<size_t>(std::abs(row))];
-        for (int dx = -reach; dx <= reach; ++dx) {
+        const int from = std::max(-reach, area.X1 - cx), to = std::min(reach, area.X2 - cx);
+        for (int dx = from; dx <= to; ++dx) {
             if (whole || InSector(dx, row, rx, ry, start, end))
                 PlotInArea(pixels, area, cx + dx, cy + row, fill);
         }

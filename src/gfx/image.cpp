@@ -38,9 +38,9 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock& block)
         if (sy >= 0 && sy < ScreenHeight) {
             // Pixels beyond the screen read as colour 0; the unused bits of a strip stay 0.
             const int first = std::max(0, -left), last = std::min(width, ScreenWidth - left);
-            const uint8_t* line = pixels + sy * ScreenWidth + left;
+            const uint8_t* line = pixels + sy * ScreenWidth;
             for (int col = first; col < last; ++col) {
-                const uint8_t color = line[col];
+                const uint8_t color = line[left + col];
                 const size_t byte = static_cast<size_t>(col) / 8;
                 const uint8_t mask = static_cast<uint8_t>(0x80 >> (col % 8));
                 if (color & 8) row[byte] |= mask;
