@@ -15,23 +15,8 @@ done
 [ -x "$program" ] && [ -x "$replay" ] || { echo "FAIL: build $program and $replay first"; exit 1; }
 
 work=$(mktemp -d)
-xvfb_pid=
-program_pid=
-cleanup() {
-    [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
+source "$(dirname "$0")/xvfb_lib.sh"
 trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    for f in "$work"/program.out "$work"/program.err; do
-        [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 20 "$f"; }
-    done
-    exit 1
-}
 
 # The sanitized test build reports the X and sound libraries' own leaks; those are not ours.
 export ASAN_OPTIONS=detect_leaks=0
@@ -73,51 +58,15 @@ for picture in start moved scribbled named closing; do
     [ -s "$work/reference/$picture.png" ] || fail "the replay tool wrote no $picture.png"
 done
 
-# ---- A virtual X server on a free display (it picks the number itself).
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n 1 "$work/display")
+# ---- A virtual X server.
+start_xvfb
 
 # SDL's disk audio driver stands in for a sound card: the speaker's samples land in a file.
 (cd "$work/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/speaker.raw" \
     exec "$program" >"$work/program.out" 2>"$work/program.err") &
 program_pid=$!
-window=$(timeout 30 xdotool search --sync --name '^Quorvantis$' | head -n 1) || true
-[ -n "$window" ] || fail "no window titled Quorvantis appeared"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+find_window
 [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 960 ] || fail "the window is ${WIDTH}x$HEIGHT, not 1280x960"
-
-# The picture inside the window: 640k x 480k for the largest whole k, centred.
-measure_window() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    k=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
-    picture_w=$((640 * k))
-    picture_h=$((480 * k))
-    picture_x=$((X + (WIDTH - picture_w) / 2))
-    picture_y=$((Y + (HEIGHT - picture_h) / 2))
-}
-measure_window
-
-# Root-window position of the middle of screen pixel (x, y).
-root_x() { echo $((picture_x + (2 * $1 + 1) * picture_w / 1280)); }
-root_y() { echo $((picture_y + (2 * $2 + 1) * picture_h / 700)); }
-point() { xdotool mousemove "$(root_x "$1" "$2")" "$(root_y "$1" "$2")"; }
-
-# Takes the window's picture back to 640 x 350 and counts the pixels that differ from the
-# reference; waits up to 15 s for a match, since the program draws at its own pace.
-expect_screen() {
-    local name=$1 differ=
-    for _ in $(seq 60); do
-        xwd -root -silent | convert xwd:- -crop "${picture_w}x${picture_h}+${picture_x}+${picture_y}" \
-            +repage -filter point -resize '640x350!' "$work/$name.png"
-        differ=$(compare -metric AE "$work/$name.png" "$work/reference/$name.png" null: 2>&1) || true
-        [ "$differ" = 0 ] && return 0
-        sleep 0.25
-    done
-    fail "the window differs from the replay's $name.png in $differ pixels"
-}
 
 point 400 150
 expect_screen start

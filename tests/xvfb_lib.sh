@@ -1,0 +1,83 @@
+# Helpers for the shell tests that drive the real program in a virtual X server: the server, the
+# program's window, pointer positions in screen pixels, and screenshots taken back to 640 x 350 and
+# compared with the replay tool's pictures.
+# Source it with `work` set to a fresh temporary folder and `trap cleanup EXIT`; the program's
+# output is expected in $work/program.out and $work/program.err, the replay's pictures in
+# $work/reference.
+
+xvfb_pid=
+program_pid=
+window=
+
+# Ends the program and the server, whatever state the test stopped in, and removes the folder.
+cleanup() {
+    [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+
+fail() {
+    echo "FAIL: $*"
+    for f in "$work"/program.out "$work"/program.err; do
+        [ -s "$f" ] && { echo "--- $(basename "$f")"; tail -n 20 "$f"; }
+    done
+    exit 1
+}
+
+need_tools() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh)"
+    done
+}
+
+# A virtual X server on a free display (it picks the number itself); exports DISPLAY.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY
+}
+
+# Waits for the program's window (the program must already be started) and measures it.
+find_window() {
+    window=$(timeout 30 xdotool search --sync --name '^Quorvantis$' | head -n 1) || true
+    [ -n "$window" ] || fail "no window titled Quorvantis appeared"
+    measure_window
+}
+
+# The picture inside the window: 640k x 480k for the largest whole k, centred.
+measure_window() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    k=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
+    picture_w=$((640 * k))
+    picture_h=$((480 * k))
+    picture_x=$((X + (WIDTH - picture_w) / 2))
+    picture_y=$((Y + (HEIGHT - picture_h) / 2))
+}
+
+# Root-window position of the middle of screen pixel (x, y).
+root_x() { echo $((picture_x + (2 * $1 + 1) * picture_w / 1280)); }
+root_y() { echo $((picture_y + (2 * $2 + 1) * picture_h / 700)); }
+point() { xdotool mousemove "$(root_x "$1" "$2")" "$(root_y "$1" "$2")"; }
+
+# The window's picture now, taken back to 640 x 350, as $work/NAME.png.
+capture_screen() {
+    xwd -root -silent | convert xwd:- -crop "${picture_w}x${picture_h}+${picture_x}+${picture_y}" \
+        +repage -filter point -resize '640x350!' "$work/$1.png"
+}
+
+# Waits up to 15 s for the window to match the replay's NAME.png pixel for pixel, since the
+# program draws at its own pace.
+expect_screen() {
+    local name=$1 differ=
+    for _ in $(seq 60); do
+        capture_screen "$name"
+        differ=$(compare -metric AE "$work/$name.png" "$work/reference/$name.png" null: 2>&1) || true
+        [ "$differ" = 0 ] && return 0
+        sleep 0.25
+    done
+    fail "the window differs from the replay's $name.png in $differ pixels"
+}
