@@ -27,5 +27,16 @@ run: build
 bench: build
 	bash bench/run_all.sh $(RUN_BUILD)
 
+# A long random session of a million input events on the sanitized replay tool, checked at every
+# command (tests/soak_test.cpp). SOAK_EVENTS and SOAK_SEED pick another length or session.
+SOAK_EVENTS ?= 1000000
+SOAK_SEED ?= 1
+.PHONY: soak
+soak: deps
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVANTIS_SANITIZE=ON -DQUORVANTIS_BENCH=OFF
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target quorvantis-replay soak_test
+	QUORVANTIS_SOAK_EVENTS=$(SOAK_EVENTS) QUORVANTIS_SOAK_SEED=$(SOAK_SEED) \
+	  $(TEST_BUILD)/tests/soak_test --gtest_filter=Soak.RandomSessionRunsCleanAndKeepsTheWorkScreen
+
 clean:
 	rm -rf build
