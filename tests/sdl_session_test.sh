@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # One whole session in the real window, driven as a person would with the system pointer: a line
 # and a filled circle, Process, Return, Save, New, Load and Quit. The window must show what the
-# replay tool shows for the same steps, the saved drawing must be the replay's byte for byte, and
-# the program must end with exit code 0 and the replay's exit notice.
+# replay tool shows for the same steps (the random dots aside, which must be the companion
+# renderer's for the seed the program took), the saved drawing must be the replay's byte for byte,
+# and the program must end with exit code 0 and the replay's exit notice.
 # Usage: sdl_session_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
 build=$(realpath "${1:?usage: sdl_session_test.sh BUILD_DIR SOURCE_DIR}")
 program=$build/quorvantis
 replay=$build/quorvantis-replay
-[ -x "$program" ] && [ -x "$replay" ] || { echo "FAIL: build $program and $replay first"; exit 1; }
+render=$build/quorvantis-render
+[ -x "$program" ] && [ -x "$replay" ] && [ -x "$render" ] ||
+    { echo "FAIL: build $program, $replay and $render first"; exit 1; }
 
 work=$(mktemp -d)
 source "$(dirname "$0")/xvfb_lib.sh"
@@ -84,19 +87,25 @@ done
 
 # ---- The real program in a virtual X server.
 start_xvfb
-(cd "$work/run" && SDL_AUDIODRIVER=dummy exec "$program" >"$work/program.out" 2>"$work/program.err") &
+# The program seeds its random dots from the time of day in hundredths of a second as it starts:
+# in UTC, the seed is one of the hundredths between the launch and the window's appearance.
+launched=$(date -u +%s%N)
+(cd "$work/run" && TZ=UTC SDL_AUDIODRIVER=dummy exec "$program" >"$work/program.out" \
+    2>"$work/program.err") &
 program_pid=$!
 find_window
+shown=$(date -u +%s%N)
 
 click() {
     point "$1" "$2"
     xdotool click 1
 }
 
-# The stereogram's random field is seeded from the time of day, so of the result view only the
-# structure is compared: everything off the dot field (x 80..559, y 55..294) as the replay drew
-# it, including the guide marks, the buttons and the pointer; on the field only black and white,
-# in no trivial proportion. Waits up to 30 s, since the sanitized generator takes its time.
+# The program seeds the stereogram's dots from the time of day and the replay from --seed, so
+# the result view is compared with the replay's off the dot field (x 80..559, y 55..294) only:
+# the guide marks, the buttons and the pointer; on the field only black and white, in no trivial
+# proportion. (The field itself is checked after the session, once its seed is found.) Waits up
+# to 30 s, since the sanitized generator takes its time.
 field=(80 55 559 294)
 expect_result_view() {
     local name=$1 off= odd= mean=
@@ -178,4 +187,17 @@ cmp -s "$work/program.out" "$work/replay.out" ||
 grep -q "Vellacourt" "$work/program.out" || fail "the exit notice is missing from standard output"
 cmp -s "$work/run/quorvant.sav" "$work/reference/quorvant.sav" ||
     fail "the drawing file changed after Load"
+
+# The picture the window showed is the generator's for one of those seeds, exactly: the companion
+# renderer draws the saved drawing's stereogram for each in turn, the earliest first.
+seed=
+for ((hundredth = launched / 10000000; hundredth <= shown / 10000000; hundredth++)); do
+    candidate=$((hundredth % 8640000))
+    "$render" stereo "$work/reference/quorvant.sav" "$work/render.png" --seed "$candidate" ||
+        fail "quorvantis-render failed on the saved drawing"
+    differ=$(compare -metric AE "$work/render.png" "$work/picture.png" null: 2>&1) || true
+    [ "$differ" = 0 ] && { seed=$candidate; break; }
+done
+[ -n "$seed" ] || fail "the stereogram in the window is none of the time of day's between the" \
+    "launch and the window ($(((shown - launched) / 10000000 + 1)) seeds)"
 echo "PASS: a whole session in the real window matches the replay, and the saved drawing too"

@@ -16,6 +16,8 @@ cleanup() {
     wait 2>/dev/null
     rm -rf "$work"
 }
+# A test stopped from outside (a timeout, Ctrl-C) still ends through the caller's exit trap.
+trap 'exit 1' INT TERM HUP
 
 fail() {
     echo "FAIL: $*"
