@@ -14,6 +14,7 @@ test: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVANTIS_SANITIZE=ON -DQUORVANTIS_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz-short
 
 build: deps
 	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVANTIS_TESTS=OFF
@@ -37,6 +38,20 @@ soak: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target quorvantis-replay soak_test
 	QUORVANTIS_SOAK_EVENTS=$(SOAK_EVENTS) QUORVANTIS_SOAK_SEED=$(SOAK_SEED) \
 	  $(TEST_BUILD)/tests/soak_test --gtest_filter=Soak.RandomSessionRunsCleanAndKeepsTheWorkScreen
+
+# The fuzz targets (fuzz/README.md), built with clang in their own build folder, each run for
+# FUZZ_SECONDS on its seed corpus and what earlier runs found; fuzz-short runs each for a few.
+FUZZ_BUILD := build/fuzz
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz fuzz-short
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORVANTIS_FUZZ=ON -DQUORVANTIS_TESTS=OFF -DQUORVANTIS_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	bash fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-short:
+	$(MAKE) fuzz FUZZ_SECONDS=5
 
 clean:
 	rm -rf build
