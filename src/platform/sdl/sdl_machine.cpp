@@ -30,12 +30,11 @@ static constexpr uint32_t IdleWaitMs = 10;
 static constexpr uint32_t RestingWaitMs = 50;
 static constexpr uint32_t BusyFrameMs = 16;
 
-// The speaker: sample rate asked for, loudness of the square wave, and how much tone is kept
-// queued ahead so that a tone lasts until it is switched off even while the program computes.
+// The speaker: sample rate asked for, loudness of the square wave, and how far ahead of the clock
+// a tone that stays on while the program polls is kept queued.
 static constexpr int SpeakerRate = 44100;
 static constexpr int16_t SpeakerAmplitude = 6000;
-static constexpr int ToneAheadMs = 500;
-static constexpr int ToneRefillMs = 250;
+static constexpr int ToneAheadMs = 40;
 
 static SDL_Window* Window = nullptr;
 static SDL_Renderer* Renderer = nullptr;
@@ -45,6 +44,10 @@ static SDL_AudioDeviceID Speaker = 0;
 static int SpeakerSampleRate = 0;
 static uint16_t ToneHertz = 0;  // 0: silent
 static double TonePhase = 0.0;  // position in the current period, 0..1
+// The moment of the program's clock up to which the current tone is in the audio queue. Tones
+// are queued one after the other for exactly as long as they sound, and the queue is never
+// cleared, so even a 4 ms step of the error chirp reaches the device whole.
+static std::chrono::steady_clock::time_point ToneQueuedUntil;
 
 // Positions the system pointer was warped to whose motion report may still be on its way. Such a
 // report can arrive after motion the user made since, and would then put the pointer back on a
@@ -187,9 +190,16 @@ static void PresentIfDue() {
 
 // ---- The speaker ----
 
-static void QueueTone(int milliseconds) {
-    const int count = SpeakerSampleRate * milliseconds / 1000;
-    std::vector<int16_t> samples(static_cast<size_t>(count));
+// Queues the current tone from where it stands in the queue up to the given moment.
+static void QueueToneUntil(std::chrono::steady_clock::time_point until) {
+    if (Speaker == 0 || ToneHertz == 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    // Time in which the program neither sounded nor waited (between two steps) is not played.
+    if (ToneQueuedUntil < now - std::chrono::milliseconds(ToneAheadMs)) ToneQueuedUntil = now;
+    if (until <= ToneQueuedUntil) return;
+    const double seconds = std::chrono::duration<double>(until - ToneQueuedUntil).count();
+    const auto count = static_cast<size_t>(seconds * SpeakerSampleRate + 0.5);
+    std::vector<int16_t> samples(count);
     const double step = static_cast<double>(ToneHertz) / SpeakerSampleRate;
     for (int16_t& sample : samples) {
         sample = TonePhase < 0.5 ? SpeakerAmplitude : static_cast<int16_t>(-SpeakerAmplitude);
@@ -198,15 +208,12 @@ static void QueueTone(int milliseconds) {
     }
     SDL_QueueAudio(Speaker, samples.data(),
                    static_cast<uint32_t>(samples.size() * sizeof(int16_t)));
+    ToneQueuedUntil = until;
 }
 
-// Keeps a sounding tone queued ahead; called whenever the program hands control to the machine.
+// Keeps a tone that stays on while the program polls queued a little ahead of the clock.
 static void KeepToneGoing() {
-    if (Speaker == 0 || ToneHertz == 0) return;
-    const uint32_t queued = SDL_GetQueuedAudioSize(Speaker) / sizeof(int16_t);
-    if (queued < static_cast<uint32_t>(SpeakerSampleRate * ToneRefillMs / 1000)) {
-        QueueTone(ToneAheadMs);
-    }
+    QueueToneUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ToneAheadMs));
 }
 
 static void OpenSpeaker() {
@@ -234,35 +241,27 @@ static void CloseSpeaker() {
 }
 
 void PlatformSound(uint16_t hertz) {
-    if (hertz == 0) {
-        PlatformNoSound();
-        return;
-    }
-    if (hertz == ToneHertz) {
-        KeepToneGoing();
-        return;
-    }
+    if (hertz == ToneHertz) return;
     ToneHertz = hertz;
-    if (Speaker == 0) return;
-    SDL_ClearQueuedAudio(Speaker);
-    QueueTone(ToneAheadMs);
+    ToneQueuedUntil = std::chrono::steady_clock::now();
 }
 
-void PlatformNoSound() {
-    ToneHertz = 0;
-    if (Speaker != 0) SDL_ClearQueuedAudio(Speaker);
-}
+void PlatformNoSound() { ToneHertz = 0; }
 
 void PlatformDelay(uint16_t milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    // A tone sounds for exactly the delay: its samples are queued before the wait.
+    const auto now = std::chrono::steady_clock::now();
+    const auto end = now + std::chrono::milliseconds(milliseconds);
+    if (ToneHertz != 0) {
+        if (ToneQueuedUntil < now) ToneQueuedUntil = now;
+        QueueToneUntil(ToneQueuedUntil + std::chrono::milliseconds(milliseconds));
+    }
     PresentIfDue();
-    KeepToneGoing();
     for (;;) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= end) break;
+        const auto current = std::chrono::steady_clock::now();
+        if (current >= end) break;
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            end - now, std::chrono::milliseconds(IdleWaitMs)));
-        KeepToneGoing();
+            end - current, std::chrono::milliseconds(IdleWaitMs)));
     }
 }
 
