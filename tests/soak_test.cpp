@@ -9,11 +9,14 @@
 //     page 0 and the whole screen as its range;
 //   - page 0 outside the canvas (208..608 x 25..265), the status line, the letter box and the
 //     drawn faces of the 26 buttons equals the start-up work screen pixel for pixel;
-//   - the canvas: unchanged after every command that must not touch it (dialogs answered No or
+//   - the canvas holds only colours 0 and 8..15 (no XOR band or marker is left behind), and it is
+//     unchanged after every command that must not touch it (dialogs answered No or
 //     Abort, Process, Help, letter size, colours, clicks off the canvas, failed loads), black after
 //     New answered Yes, and after a Load exactly the canvas that was saved under that name;
-//   - after every Save and Load, the working folder holds only the icon and help files and the
-//     drawings saved so far, each an ordinary file of 49,170 bytes with the header 400, 240;
+//   - after every Save and Load, every drawing saved so far is an ordinary file of 49,170 bytes
+//     with the header 400, 240, and the working folder holds nothing but them, the icon and help
+//     files and (as the replay may be ahead of the checker) drawings saved later or a save's
+//     temporary file; once the replay has ended, nothing but the saved drawings and the two files;
 //   - after every Process and Redo, page 1 holds only colours 0 and 15 (taken while the view
 //     waits for its first click, before its buttons are drawn);
 //   - at the end the replay exits 0 with "replay: script ended", and no record is missing.
@@ -1114,6 +1117,13 @@ static SoakOutcome RunSession(const Session& s, const std::string& dir, uint32_t
             fail(where + ": the work screen changed outside the canvas, " +
                  DiffReport(page, start, fixed));
         const std::vector<uint8_t> canvas = CanvasOf(page);
+        // The tools paint only 0 and 8..15; any other colour is an XOR band or marker left over.
+        for (size_t p = 0; p < canvas.size(); ++p)
+            if (canvas[p] != 0 && canvas[p] < 8) {
+                fail(where + ": the canvas holds colour " + std::to_string(canvas[p]) + " at (" +
+                     std::to_string(208 + p % 401) + "," + std::to_string(25 + p / 401) + ")");
+                break;
+            }
         switch (check.Canvas) {
             case CanvasRule::Unchanged:
                 if (canvas != previous) fail(where + ": the canvas changed");

@@ -246,7 +246,9 @@ void PlatformSound(uint16_t hertz) {
     ToneQueuedUntil = std::chrono::steady_clock::now();
 }
 
-void PlatformNoSound() { ToneHertz = 0; }
+void PlatformNoSound() {
+    ToneHertz = 0;
+}
 
 void PlatformDelay(uint16_t milliseconds) {
     // A tone sounds for exactly the delay: its samples are queued before the wait.
