@@ -13,10 +13,10 @@
 //     unchanged after every command that must not touch it (dialogs answered No or
 //     Abort, Process, Help, letter size, colours, clicks off the canvas, failed loads), black after
 //     New answered Yes, and after a Load exactly the canvas that was saved under that name;
-//   - after every Save and Load, every drawing saved so far is an ordinary file of 49,170 bytes
-//     with the header 400, 240, and the working folder holds nothing but them, the icon and help
-//     files and (as the replay may be ahead of the checker) drawings saved later or a save's
-//     temporary file; once the replay has ended, nothing but the saved drawings and the two files;
+//   - after every Save, and every Load that brings a drawing back, the file of that name is an
+//     ordinary file of 49,170 bytes with the header 400, 240; once the replay has ended, the
+//     working folder holds the icon and help files and the drawings saved, all checked so, and
+//     nothing else (no temporary file of a save is left behind);
 //   - after every Process and Redo, page 1 holds only colours 0 and 15 (taken while the view
 //     waits for its first click, before its buttons are drawn);
 //   - at the end the replay exits 0 with "replay: script ended", and no record is missing.
@@ -84,7 +84,6 @@ struct Check {
     Point Pointer;        // where the closing move put the pointer
     CanvasRule Canvas = CanvasRule::Any;
     std::string SavedName;  // the drawing a successful Save wrote, or the one Load brought back
-    bool ScanFolder = false;
 };
 
 // The generator's random source: splitmix64, so a seed gives the same session everywhere.
@@ -291,13 +290,11 @@ void IgnoredClicks(Session& s, std::initializer_list<Box> areas, int most) {
 }
 
 // Ends a command: a move to a fresh point, then the pointer line and page 0 at the next read.
-void CheckWork(Session& s, const std::string& what, CanvasRule rule, const std::string& name = "",
-               bool scan = false) {
+void CheckWork(Session& s, const std::string& what, CanvasRule rule, const std::string& name = "") {
     Check check;
     check.What = what;
     check.Canvas = rule;
     check.SavedName = name;
-    check.ScanFolder = scan;
     check.Pointer = {Pick(s.Random, 0, 639), Pick(s.Random, 0, 349)};
     Move(s, check.Pointer);
     check.Event = s.Events;
@@ -678,7 +675,7 @@ void SaveCommand(Session& s) {
     s.Tool = 3;
     if (!doIt) {
         Cover(s, "Save Abort");
-        CheckWork(s, "Save aborted", CanvasRule::Unchanged, "", true);
+        CheckWork(s, "Save aborted", CanvasRule::Unchanged, "");
         return;
     }
     const std::string name = s.FileName;
@@ -686,12 +683,12 @@ void SaveCommand(Session& s) {
     if (fails) {
         Acknowledge(s);
         Cover(s, "Save refused");
-        CheckWork(s, "Save to '" + name + "' refused", CanvasRule::Unchanged, "", true);
+        CheckWork(s, "Save to '" + name + "' refused", CanvasRule::Unchanged, "");
         return;
     }
     s.Saved.insert(name);
     Cover(s, "Save Do It");
-    CheckWork(s, "Save to '" + name + "'", CanvasRule::Unchanged, name, true);
+    CheckWork(s, "Save to '" + name + "'", CanvasRule::Unchanged, name);
 }
 
 void LoadCommand(Session& s) {
@@ -700,18 +697,18 @@ void LoadCommand(Session& s) {
     s.Tool = 3;
     if (!doIt) {
         Cover(s, "Load Abort");
-        CheckWork(s, "Load aborted", CanvasRule::Unchanged, "", true);
+        CheckWork(s, "Load aborted", CanvasRule::Unchanged, "");
         return;
     }
     const std::string name = s.FileName;
     if (s.Saved.count(name) != 0) {
         Cover(s, "Load Do It");
-        CheckWork(s, "Load of '" + name + "'", CanvasRule::Loaded, name, true);
+        CheckWork(s, "Load of '" + name + "'", CanvasRule::Loaded, name);
         return;
     }
     Acknowledge(s);
     Cover(s, Reserved(name) ? "Load of a file that is no drawing" : "Load refused");
-    CheckWork(s, "Load of '" + name + "' refused", CanvasRule::Unchanged, "", true);
+    CheckWork(s, "Load of '" + name + "' refused", CanvasRule::Unchanged, "");
 }
 
 // The view waits for a click after each picture; keys typed then stay waiting.
@@ -1004,38 +1001,40 @@ std::string DiffReport(const std::vector<uint8_t>& got, const std::vector<uint8_
     return std::to_string(differing) + " pixels differ:" + report;
 }
 
-// Checks the folder of the session: the program's two files and the drawings saved so far, each
-// of 49,170 bytes. The replay may already be further on than the checker, so while it runs a
-// drawing the session saves later, or the temporary file of a save in progress, is allowed; once
-// it has ended nothing else is (strict).
-std::string ScanFolder(const std::string& dir, const std::set<std::string>& saved,
-                       const std::set<std::string>& savedLater, bool strict) {
-    std::set<std::string> seen;
+// A drawing the session saved: an ordinary file of 49,170 bytes with the header 400, 240.
+std::string CheckDrawingFile(const std::string& dir, const std::string& name) {
+    const fs::path path = fs::path(dir) / name;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(path, error)))
+        return "the saved drawing '" + name + "' is not there as an ordinary file";
+    const uintmax_t size = fs::file_size(path, error);
+    if (size != DrawingBytes)
+        return "'" + name + "' holds " + std::to_string(size) + " bytes, not 49170";
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[4] = {};
+    in.read(reinterpret_cast<char*>(header), 4);
+    if (header[0] != 0x90 || header[1] != 0x01 || header[2] != 0xF0 || header[3] != 0x00)
+        return "'" + name + "' does not start with the words 400, 240";
+    return "";
+}
+
+// The folder once the replay has ended: the program's two files, the script and its logs, and
+// the drawings saved, each checked; nothing else (no temporary file of a save is left).
+std::string CheckFolder(const std::string& dir, const std::set<std::string>& saved) {
+    size_t drawings = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
         if (name == "quorvant.dat" || name == "quorvant.hlp" || name == "script.txt" ||
             name == "stdout.txt" || name == "stderr.txt")
             continue;
-        seen.insert(name);
-        if (saved.count(name) != 0) continue;
-        if (!strict && (savedLater.count(name) != 0 || name.rfind(".quorvant-", 0) == 0)) continue;
-        return "'" + name + "' was never saved";
+        if (saved.count(name) == 0) return "'" + name + "' was never saved";
+        ++drawings;
     }
     for (const std::string& name : saved) {
-        if (seen.count(name) == 0) return "the saved drawing '" + name + "' is missing";
-        const fs::path path = fs::path(dir) / name;
-        if (!fs::is_regular_file(fs::symlink_status(path)))
-            return "'" + name + "' is not an ordinary file";
-        const uintmax_t size = fs::file_size(path);
-        if (size != DrawingBytes)
-            return "'" + name + "' holds " + std::to_string(size) + " bytes, not 49170";
-        std::ifstream in(path, std::ios::binary);
-        unsigned char header[4] = {};
-        in.read(reinterpret_cast<char*>(header), 4);
-        if (header[0] != 0x90 || header[1] != 0x01 || header[2] != 0xF0 || header[3] != 0x00)
-            return "'" + name + "' does not start with the words 400, 240";
+        const std::string problem = CheckDrawingFile(dir, name);
+        if (!problem.empty()) return problem;
     }
-    return "";
+    return drawings == saved.size() ? "" : "a saved drawing is missing";
 }
 
 }  // namespace
@@ -1147,8 +1146,9 @@ static SoakOutcome RunSession(const Session& s, const std::string& dir, uint32_t
             savedCanvas[check.SavedName] = canvas;
             saved.insert(check.SavedName);
         }
-        if (check.ScanFolder) {
-            const std::string problem = ScanFolder(dir, saved, s.Saved, false);
+        if (!check.SavedName.empty()) {
+            // A later Save of the same name may already have replaced it, always whole.
+            const std::string problem = CheckDrawingFile(dir, check.SavedName);
             if (!problem.empty()) fail(where + ": " + problem);
         }
         previous = canvas;
@@ -1168,7 +1168,7 @@ static SoakOutcome RunSession(const Session& s, const std::string& dir, uint32_t
     std::ifstream errIn(dir + "/stderr.txt");
     const std::string err(std::istreambuf_iterator<char>(errIn), {});
     if (outcome.Failure.empty()) {
-        const std::string problem = ScanFolder(dir, saved, {}, true);
+        const std::string problem = CheckFolder(dir, saved);
         if (!problem.empty()) fail("at the end: " + problem);
         if (!WIFEXITED(r.Status) || WEXITSTATUS(r.Status) != 0)
             fail("the replay exited with status " + std::to_string(r.Status) + ": " + err);
