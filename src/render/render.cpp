@@ -113,6 +113,9 @@ static bool DecodeRgba(FILE* file, PngRead* read) {
     if (setjmp(png_jmpbuf(read->Png))) return false;
     png_init_io(read->Png, file);
     png_set_user_limits(read->Png, MaxPictureSide, MaxPictureSide);
+    // Only the image chunks and tRNS change the pixels; every other chunk is skipped unheld, so
+    // a tiny file declaring a chunk of gigabytes cannot make the reader reserve them.
+    png_set_keep_unknown_chunks(read->Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(read->Png, read->Info);
     read->Width = png_get_image_width(read->Png, read->Info);
     read->Height = png_get_image_height(read->Png, read->Info);
