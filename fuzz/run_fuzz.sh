@@ -8,7 +8,7 @@ build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(drawing_file image_block icon_file help_file replay_script)
+[ ${#targets[@]} -gt 0 ] || targets=(drawing_file image_block icon_file help_file replay_script depth_png)
 here=$(cd "$(dirname "$0")" && pwd)
 
 for target in "${targets[@]}"; do
@@ -24,6 +24,7 @@ for target in "${targets[@]}"; do
     icon_file) options+=(-max_len=4200 -close_fd_mask=2) ;;
     help_file) options+=(-max_len=8192) ;;
     replay_script) options+=(-max_len=4096 -dict="$here/replay_script.dict") ;;
+    depth_png) options+=(-max_len=4096 -dict="$here/depth_png.dict") ;;
   esac
   log=$build/fuzz-logs/$target.log
   mkdir -p "$(dirname "$log")"

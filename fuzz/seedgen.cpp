@@ -1,6 +1,10 @@
 // Writes the seed corpora of the fuzz targets: small valid inputs of each kind, and a few just
-// past the edges (a short drawing, a short icon file, a help file of exactly one full page).
+// past the edges (a short drawing, a short icon file, a help file of exactly one full page), and
+// tiny depth pictures in every PNG colour type.
 // Usage: fuzz_seedgen OUTDIR ICONFILE HELPFILE
+#include <png.h>
+
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -84,6 +88,76 @@ static Bytes BlockInput(int16_t x, int16_t y, uint8_t flags, int w, int h,
     return bytes;
 }
 
+// A tiny PNG written by libpng: width x height samples of the given colour type and bit depth,
+// each sample a ramp over x and y, with a palette of grey ramps and a transparency chunk where
+// the type takes one.
+struct PngSeed {
+    int Width, Height, ColorType, BitDepth;
+    bool Interlaced = false;
+    bool Transparency = false;
+};
+
+static void WritePngSeed(const fs::path& dir, const std::string& name, const PngSeed& seed) {
+    fs::create_directories(dir);
+    const std::string path = (dir / name).string();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) throw std::runtime_error("cannot write seed " + path);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
+    int channels = 1;
+    if (seed.ColorType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+    if (seed.ColorType == PNG_COLOR_TYPE_RGB) channels = 3;
+    if (seed.ColorType == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+    const int samples = seed.Width * channels;
+    const size_t rowBytes = (static_cast<size_t>(samples) * seed.BitDepth + 7) / 8;
+    std::vector<uint8_t> pixels(rowBytes * seed.Height, 0);
+    const int top = (1 << seed.BitDepth) - 1;
+    for (int y = 0; y < seed.Height; ++y) {
+        for (int i = 0; i < samples; ++i) {
+            const int value = ((i + 3 * y) * 37) % (top + 1);
+            uint8_t* row = &pixels[rowBytes * y];
+            if (seed.BitDepth == 16) {
+                row[2 * i] = static_cast<uint8_t>(value >> 8);
+                row[2 * i + 1] = static_cast<uint8_t>(value);
+            } else if (seed.BitDepth == 8) {
+                row[i] = static_cast<uint8_t>(value);
+            } else {
+                const int bit = i * seed.BitDepth;
+                row[bit / 8] |= static_cast<uint8_t>(value << (8 - seed.BitDepth - bit % 8));
+            }
+        }
+    }
+    std::vector<png_bytep> rows(seed.Height);
+    for (int y = 0; y < seed.Height; ++y) rows[y] = &pixels[rowBytes * y];
+    std::vector<png_color> palette(static_cast<size_t>(top) + 1);
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const auto level = static_cast<png_byte>(i * 255 / top);
+        palette[i] = {level, static_cast<png_byte>(255 - level), level};
+    }
+    png_byte alphas[4] = {0, 128, 255, 64};
+    png_color_16 transparent{};
+    transparent.gray = 1;
+    transparent.red = 2;
+    bool written = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, seed.Width, seed.Height, seed.BitDepth, seed.ColorType,
+                     seed.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (seed.ColorType == PNG_COLOR_TYPE_PALETTE)
+            png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        if (seed.Transparency)
+            png_set_tRNS(png, info, alphas, seed.ColorType == PNG_COLOR_TYPE_PALETTE ? 4 : 0,
+                         &transparent);
+        png_write_info(png, info);
+        png_write_image(png, rows.data());
+        png_write_end(png, nullptr);
+        written = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write seed " + path);
+}
+
 static std::string Lines(int count, const std::string& end) {
     std::string text;
     for (int i = 1; i <= count; ++i) text += "Help line number " + std::to_string(i) + end;
@@ -128,6 +202,18 @@ int main(int argc, char** argv) {
         WriteText(help, "full-page.hlp", Lines(30, "\n"));
         WriteText(help, "two-pages-crlf.hlp", Lines(31, "\r\n"));
         WriteText(help, "long-line.hlp", std::string(300, 'W') + "\nlast line without end");
+
+        const fs::path depth = out / "depth_png";
+        WritePngSeed(depth, "grey8.png", {7, 5, PNG_COLOR_TYPE_GRAY, 8});
+        WritePngSeed(depth, "grey1.png", {9, 3, PNG_COLOR_TYPE_GRAY, 1});
+        WritePngSeed(depth, "grey4-trns.png", {5, 4, PNG_COLOR_TYPE_GRAY, 4, false, true});
+        WritePngSeed(depth, "grey16-interlaced.png", {11, 9, PNG_COLOR_TYPE_GRAY, 16, true});
+        WritePngSeed(depth, "grey-alpha.png", {4, 6, PNG_COLOR_TYPE_GRAY_ALPHA, 8});
+        WritePngSeed(depth, "palette2-trns.png", {6, 2, PNG_COLOR_TYPE_PALETTE, 2, false, true});
+        WritePngSeed(depth, "rgb16-trns.png", {3, 3, PNG_COLOR_TYPE_RGB, 16, false, true});
+        WritePngSeed(depth, "rgba8-interlaced.png", {8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, true});
+        WritePngSeed(depth, "wide.png", {200, 1, PNG_COLOR_TYPE_GRAY, 8});
+        WritePngSeed(depth, "tall.png", {1, 120, PNG_COLOR_TYPE_PALETTE, 8});
 
         const fs::path scripts = out / "replay_script";
         WriteText(scripts, "inputs.txt",

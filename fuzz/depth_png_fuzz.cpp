@@ -1,0 +1,84 @@
+// Fuzz target: any bytes as the grey depth picture of `quorvantis-render depth`, read by
+// ReadGreyPng, fitted into the canvas by DepthCanvas and captured as the drawing's block.
+// Checks that a refused picture leaves the caller's picture untouched and says why, that an
+// accepted one stays within the size limits with one grey byte a pixel, that the fitted canvas
+// holds only colours 0 and 8..15, and that its block puts back as the same canvas without
+// touching anything outside the canvas on either page.
+// Every whole chunk's checksum is put right before the read, so that changed bytes reach the
+// chunk and image decoders instead of stopping at the checksum test.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "gfx/graph.h"
+#include "render/render.h"
+
+static constexpr int16_t CanvasRight = CanvasX + CanvasWidth - 1;
+static constexpr int16_t CanvasBottom = CanvasY + CanvasHeight - 1;
+
+static uint32_t Crc32(const uint8_t* bytes, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// After the 8-byte signature each chunk is a 4-byte length, 4-byte type, the data and a 4-byte
+// checksum of type and data; a chunk that runs past the end is left as it is.
+static void RepairChecksums(std::vector<uint8_t>& png) {
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const uint32_t length = static_cast<uint32_t>(png[at]) << 24 | png[at + 1] << 16 |
+                                png[at + 2] << 8 | png[at + 3];
+        if (length > png.size() - at - 12) break;
+        const uint32_t crc = Crc32(&png[at + 4], length + 4);
+        uint8_t* end = &png[at + 8 + length];
+        for (int i = 0; i < 4; ++i) end[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        at += 12 + length;
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> png(data, data + size);
+    RepairChecksums(png);
+    WriteScratchFile("depth.png", png.data(), png.size());
+    const std::string path = ScratchPath("depth.png");
+    // A picture already holding something: a refused read must leave it so.
+    GreyPicture picture{3, 2, std::vector<uint8_t>(6, 77)};
+    std::string error;
+    if (!ReadGreyPng(path, picture, error)) {
+        if (picture.Width != 3 || picture.Height != 2 ||
+            picture.Pixels != std::vector<uint8_t>(6, 77))
+            FuzzFault("a refused picture changed the caller's picture");
+        if (error.compare(0, path.size(), path) != 0) FuzzFault("a refusal does not name the file");
+        return 0;
+    }
+    if (picture.Width < 1 || picture.Height < 1 || picture.Width > MaxPictureSide ||
+        picture.Height > MaxPictureSide ||
+        static_cast<long>(picture.Width) * picture.Height > MaxPicturePixels)
+        FuzzFault("an accepted picture is outside the size limits");
+    if (picture.Pixels.size() != static_cast<size_t>(picture.Width) * picture.Height)
+        FuzzFault("an accepted picture has the wrong number of pixels");
+
+    const CanvasPixels canvas = DepthCanvas(picture);
+    if (canvas.size() != static_cast<size_t>(CanvasWidth) * CanvasHeight)
+        FuzzFault("the fitted canvas has the wrong size");
+    for (const uint8_t colour : canvas)
+        if (colour != 0 && (colour < 8 || colour > 15))
+            FuzzFault("the fitted canvas holds a colour outside 0 and 8..15");
+
+    StartStripedGraphics();
+    const std::vector<uint8_t> other = PageCopy(1);
+    const std::vector<uint8_t> before = PageCopy(0);
+    const ImageBlock block = CanvasToBlock(canvas);
+    if (!SameOutside(before, 0, CanvasX, CanvasY, CanvasRight, CanvasBottom))
+        FuzzFault("capturing the canvas changed a pixel outside it");
+    StartStripedGraphics();  // the block alone must bring the canvas back
+    if (BlockToCanvas(block) != canvas) FuzzFault("the canvas block does not put back the same");
+    if (!SameOutside(other, 1, 0, 0, -1, -1)) FuzzFault("the canvas changed page 1");
+    return 0;
+}
