@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark of a release build: the Google Benchmark programs, the idle cost of the real
-# window and the side-by-side measurement against pamstereogram.
+# Runs every benchmark of a release build: the Google Benchmark programs, the idle cost and the
+# start-up time of the real window, and the side-by-side measurement against pamstereogram.
 set -u
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,7 +10,7 @@ for b in "$build"/bench/*_bench; do
   echo "== $(basename "$b")"
   "$b" || status=1
 done
-for s in "$here"/idle_cpu.sh "$here"/render_vs_pamstereogram.sh; do
+for s in "$here"/idle_cpu.sh "$here"/startup_frame.sh "$here"/render_vs_pamstereogram.sh; do
   [ -f "$s" ] || continue
   echo "== $(basename "$s")"
   bash "$s" "$build" || status=1
