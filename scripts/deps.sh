@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev                     # benchmarks
   xvfb xdotool x11-apps imagemagick    # the real window tested under a virtual X server
   netpbm                               # pamstereogram, the peer our generator is measured against
+  python3                              # the benchmarks' timing of frames through Xlib
   clang libclang-rt-14-dev             # libFuzzer, for the fuzz targets
 )
 missing=()
