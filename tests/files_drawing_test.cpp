@@ -13,10 +13,7 @@
 
 #include "files/drawing_files.h"
 #include "files/find_file.h"
-#include "gfx/graph.h"
-#include "platform/replay/replay.h"
 #include "test_support.h"
-#include "widgets/frames.h"
 
 namespace fs = std::filesystem;
 
@@ -55,11 +52,6 @@ bool NoTemporaryLeft(const std::string& dir) {
 }
 
 // ---- The file operations ----
-
-struct TempDir {
-    std::string Path = MakeTempDir();
-    ~TempDir() { fs::remove_all(Path); }
-};
 
 class DrawingFileTest : public ::testing::Test {
 protected:
@@ -212,27 +204,6 @@ std::string LoadAs(const std::string& name) {
 }
 std::string SaveAs(const std::string& name) {
     return ClickSave + TypeName(name) + ClickDoIt;
-}
-
-// The status bar (30, 312)-(608, 328) as ShowStatus draws the text, rendered here for comparison.
-std::vector<uint8_t> StatusBarShowing(const std::string& text) {
-    ReplayReset();
-    int16_t driver = EGA, mode = EGAHi;
-    RegisterBGIdriver(EgaVgaDriver);
-    InitGraph(driver, mode, "");
-    ShowStatus(text);
-    std::vector<uint8_t> bar;
-    for (int y = 312; y <= 328; ++y)
-        for (int x = 30; x <= 608; ++x) bar.push_back(PagePixels(0)[y * 640 + x]);
-    CloseGraph();
-    return bar;
-}
-
-std::vector<uint8_t> StatusBar(const PageDump& dump) {
-    std::vector<uint8_t> bar;
-    for (int y = 312; y <= 328; ++y)
-        for (int x = 30; x <= 608; ++x) bar.push_back(static_cast<uint8_t>(dump.At(x, y)));
-    return bar;
 }
 
 std::vector<uint8_t> CanvasBlock(const PageDump& dump) {

@@ -9,6 +9,7 @@
 
 #include "gfx/graph.h"
 #include "platform/replay/replay.h"
+#include "test_support.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ Extent ExtentOf(int color) {
 class DrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReplayReset();
-        RegisterBGIdriver(EgaVgaDriver);
-        int16_t driver = EGA, mode = EGAHi;
-        InitGraph(driver, mode, "");
+        StartGraphicsInProcess();
         ASSERT_EQ(GraphResult(), grOk);
     }
     static void PaintNoise() {

@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "gfx/graph.h"
-#include "platform/replay/replay.h"
+#include "test_support.h"
 
 namespace {
 
 class ImageBlockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReplayReset();
-        RegisterBGIdriver(EgaVgaDriver);
-        int16_t driver = EGA, mode = EGAHi;
-        InitGraph(driver, mode, "");
+        StartGraphicsInProcess();
         ASSERT_EQ(GraphResult(), grOk);
     }
     // A page of varied colours, so that every plane carries something.

@@ -1,42 +1,18 @@
 // PNG pictures of pages: what is written reads back as the same colours, scaled as asked, and a
 // failed write leaves no file behind.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "gfx/graph.h"
 #include "gfx/png.h"
-#include "platform/replay/replay.h"
 #include "test_support.h"
 
 namespace {
 
-struct Picture {
-    bool Ok = false;
-    int Width = 0, Height = 0;
-    std::vector<uint8_t> Rgb;
-};
-
-Picture ReadPng(const std::string& path) {
-    Picture picture;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-    image.format = PNG_FORMAT_RGB;
-    picture.Width = static_cast<int>(image.width);
-    picture.Height = static_cast<int>(image.height);
-    picture.Rgb.resize(PNG_IMAGE_SIZE(image));
-    picture.Ok = png_image_finish_read(&image, nullptr, picture.Rgb.data(), 0, nullptr) != 0;
-    return picture;
-}
-
 TEST(PngTest, APageReadsBackInTheEgaPalette) {
-    ReplayReset();
-    RegisterBGIdriver(EgaVgaDriver);
-    int16_t driver = EGA, mode = EGAHi;
-    InitGraph(driver, mode, "");
+    StartGraphicsInProcess();
     ASSERT_EQ(GraphResult(), grOk);
     for (int16_t c = 0; c < 16; ++c) {
         SetFillStyle(SolidFill, c);
@@ -48,7 +24,7 @@ TEST(PngTest, APageReadsBackInTheEgaPalette) {
     for (int scale : {1, 2}) {
         const std::string path = dir + "/page" + std::to_string(scale) + ".png";
         ASSERT_TRUE(WriteIndexedPng(path, PagePixels(0), ScreenWidth, ScreenHeight, scale));
-        const Picture picture = ReadPng(path);
+        const PngPicture picture = ReadPng(path);
         ASSERT_TRUE(picture.Ok);
         ASSERT_EQ(picture.Width, ScreenWidth * scale);
         ASSERT_EQ(picture.Height, ScreenHeight * scale);

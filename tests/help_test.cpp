@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "gfx/graph.h"
-#include "platform/replay/replay.h"
 #include "test_support.h"
 #include "widgets/frames.h"
 
@@ -17,20 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    std::string Path = MakeTempDir();
-    ~TempDir() { fs::remove_all(Path); }
-};
-
 const char* const Prompt = "Click mouse button to continue...";
 
 // A help page as the layout gives it: green inside a white double frame, the lines from firstY
 // every 10 pixels at x 16, the prompt at (16, 329). A later page was cleared inside the frame.
 std::vector<uint8_t> HelpPage(const std::vector<std::string>& lines, int16_t firstY, bool cleared) {
-    ReplayReset();
-    RegisterBGIdriver(EgaVgaDriver);
-    int16_t driver = EGA, mode = EGAHi;
-    InitGraph(driver, mode, "");
+    StartGraphicsInProcess();
     FrameCornerColor = 0;
     SetActivePage(1);
     SetFillStyle(SolidFill, 2);

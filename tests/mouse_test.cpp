@@ -10,6 +10,7 @@
 #include "gfx/graph.h"
 #include "platform/platform.h"
 #include "platform/replay/replay.h"
+#include "test_support.h"
 
 namespace {
 
@@ -186,9 +187,7 @@ TEST_F(MouseTest, RightAndMiddleButtonsCountAsAPress) {
 struct ComposeTest : MouseTest {
     void SetUp() override {
         MouseTest::SetUp();
-        int16_t driver = EGA, mode = EGAHi;
-        RegisterBGIdriver(EgaVgaDriver);
-        InitGraph(driver, mode, "");
+        InitEgaGraphics();
         ASSERT_EQ(GraphResult(), grOk);
         for (int16_t page = 0; page < PageCount; ++page) {
             SetActivePage(page);

@@ -89,19 +89,6 @@ static void WriteTestPng(const std::string& path, int width, int height, const T
     std::fclose(file);
 }
 
-// Reads any PNG as RGB, width x height x 3.
-static std::vector<uint8_t> ReadRgbPng(const std::string& path, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return pixels;
-}
-
 static std::vector<std::string> DirectoryEntries(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
@@ -154,17 +141,16 @@ TEST(RenderStereo, EqualsProcessInTheProgram) {
     ASSERT_EQ(RunRenderBinary("stereo '" + dir + "/quorvant.sav' '" + cropped + "' --crop" +
                               seedArg + " --scale 2"),
               0);
-    int w = 0, h = 0;
-    const std::vector<uint8_t> wholeRgb = ReadRgbPng(whole, w, h);
-    ASSERT_EQ(w, ScreenWidth);
-    ASSERT_EQ(h, ScreenHeight);
+    const PngPicture wholePng = ReadPng(whole);
+    ASSERT_EQ(wholePng.Width, ScreenWidth);
+    ASSERT_EQ(wholePng.Height, ScreenHeight);
     for (size_t i = 0; i < page1.Pixels.size(); ++i) {
-        ASSERT_EQ(wholeRgb[i * 3], page1.Pixels[i] == 15 ? 255 : 0) << "pixel " << i;
+        ASSERT_EQ(wholePng.Rgb[i * 3], page1.Pixels[i] == 15 ? 255 : 0) << "pixel " << i;
     }
-    const std::vector<uint8_t> cropRgb = ReadRgbPng(cropped, w, h);
+    const PngPicture cropPng = ReadPng(cropped);
     const int cropW = CropRight - CropLeft + 1, cropH = CropBottom - CropTop + 1;
-    ASSERT_EQ(w, 2 * cropW);
-    ASSERT_EQ(h, 2 * cropH);
+    ASSERT_EQ(cropPng.Width, 2 * cropW);
+    ASSERT_EQ(cropPng.Height, 2 * cropH);
     long whiteInside = 0, whiteOverall = 0;
     for (int y = 0; y < ScreenHeight; ++y) {
         for (int x = 0; x < ScreenWidth; ++x) {
@@ -174,7 +160,8 @@ TEST(RenderStereo, EqualsProcessInTheProgram) {
             whiteInside += white;
             for (int k = 0; k < 4; ++k) {
                 const int px = 2 * (x - CropLeft) + k % 2, py = 2 * (y - CropTop) + k / 2;
-                ASSERT_EQ(cropRgb[(static_cast<size_t>(py) * w + px) * 3], white ? 255 : 0);
+                ASSERT_EQ(cropPng.Rgb[(static_cast<size_t>(py) * cropPng.Width + px) * 3],
+                          white ? 255 : 0);
             }
         }
     }
@@ -212,11 +199,10 @@ TEST(RenderStereo, PaintedDrawingEqualsProcess) {
     ASSERT_EQ(RunRenderBinary("stereo '" + run.Path("quorvant.sav") + "' '" + out + "' --seed 77"),
               0);
     const PageDump page1 = ReadDump(run.Path("page1.raw"));
-    int w = 0, h = 0;
-    const std::vector<uint8_t> rgb = ReadRgbPng(out, w, h);
-    ASSERT_EQ(w * h, static_cast<int>(page1.Pixels.size()));
+    const PngPicture png = ReadPng(out);
+    ASSERT_EQ(png.Width * png.Height, static_cast<int>(page1.Pixels.size()));
     for (size_t i = 0; i < page1.Pixels.size(); ++i) {
-        ASSERT_EQ(rgb[i * 3], page1.Pixels[i] == 15 ? 255 : 0) << "pixel " << i;
+        ASSERT_EQ(png.Rgb[i * 3], page1.Pixels[i] == 15 ? 255 : 0) << "pixel " << i;
     }
 }
 
@@ -377,8 +363,9 @@ TEST(RenderDepthMap, RoundTripsEveryColour) {
     const std::string dir = MakeTempDir();
     ASSERT_TRUE(WriteDrawingFile(dir + "/d.sav", block));
     ASSERT_EQ(RenderMain({"depthmap", dir + "/d.sav", dir + "/d.png", "--scale", "3"}), 0);
-    int w = 0, h = 0;
-    const std::vector<uint8_t> rgb = ReadRgbPng(dir + "/d.png", w, h);
+    const PngPicture png = ReadPng(dir + "/d.png");
+    const int w = png.Width, h = png.Height;
+    const std::vector<uint8_t>& rgb = png.Rgb;
     ASSERT_EQ(w, 3 * CanvasWidth);
     ASSERT_EQ(h, 3 * CanvasHeight);
     for (int y = 0; y < h; ++y) {

@@ -3,7 +3,6 @@
 #include "platform/replay/replay.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <string>
@@ -163,13 +162,9 @@ TEST_F(ReplayTest, TonesListEveryDelayAtTheFrequencySounding) {
 
 // Pages decoded from the PNG the replay wrote, as colour indices through the palette.
 std::vector<uint8_t> DecodePng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    if (image.width != ScreenWidth || image.height != ScreenHeight) return {};
+    const PngPicture picture = ReadPng(path);
+    if (!picture.Ok || picture.Width != ScreenWidth || picture.Height != ScreenHeight) return {};
+    const std::vector<uint8_t>& rgb = picture.Rgb;
     std::vector<uint8_t> indices(rgb.size() / 3, 255);
     for (size_t i = 0; i < indices.size(); ++i)
         for (uint8_t c = 0; c < 16; ++c)
@@ -180,9 +175,7 @@ std::vector<uint8_t> DecodePng(const std::string& path) {
 }
 
 TEST_F(ReplayTest, ScreenPageAndDumpWriteThePixels) {
-    int16_t driver = EGA, mode = EGAHi;
-    RegisterBGIdriver(EgaVgaDriver);
-    InitGraph(driver, mode, "");
+    InitEgaGraphics();
     ASSERT_EQ(GraphResult(), grOk);
     SetActivePage(1);
     for (int16_t x = 0; x < 16; ++x) PutPixel(x, 7, x);

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "gfx/graph.h"
-#include "platform/replay/replay.h"
 #include "shell/shell.h"
 #include "stereo/random.h"
 #include "stereo/stereogram.h"
+#include "test_support.h"
 
 namespace {
 
@@ -68,10 +68,7 @@ Picture ExpectedPicture(const Picture& page0, uint32_t seed) {
 class GeneratorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReplayReset();
-        int16_t driver = EGA, mode = EGAHi;
-        RegisterBGIdriver(EgaVgaDriver);
-        InitGraph(driver, mode, "");
+        StartGraphicsInProcess();
         ASSERT_EQ(GraphResult(), grOk);
         CenterX = 319;
         CenterY = 174;

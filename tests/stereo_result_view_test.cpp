@@ -3,25 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gfx/graph.h"
-#include "platform/replay/replay.h"
 #include "shell/shell.h"
 #include "stereo/random.h"
 #include "stereo/stereogram.h"
 #include "test_support.h"
-#include "widgets/frames.h"
 
 namespace {
-
-struct TempDir {
-    std::string Path = MakeTempDir();
-    ~TempDir() { std::filesystem::remove_all(Path); }
-};
 
 // The pointer line of the replay tool: X Y BUTTONS SHOWN PAGE XMIN XMAX YMIN YMAX.
 struct Pointer {
@@ -38,30 +30,6 @@ Pointer ReadPointer(const std::string& path) {
 
 bool InStatusBar(int x, int y) {
     return x >= 30 && x <= 608 && y >= 312 && y <= 328;
-}
-
-void StartGraphicsInProcess() {
-    ReplayReset();
-    RegisterBGIdriver(EgaVgaDriver);
-    int16_t driver = EGA, mode = EGAHi;
-    InitGraph(driver, mode, "");
-}
-
-std::vector<uint8_t> StatusBarShowing(const std::string& text) {
-    StartGraphicsInProcess();
-    ShowStatus(text);
-    std::vector<uint8_t> bar;
-    for (int y = 312; y <= 328; ++y)
-        for (int x = 30; x <= 608; ++x) bar.push_back(PagePixels(0)[y * 640 + x]);
-    CloseGraph();
-    return bar;
-}
-
-std::vector<uint8_t> StatusBar(const PageDump& dump) {
-    std::vector<uint8_t> bar;
-    for (int y = 312; y <= 328; ++y)
-        for (int x = 30; x <= 608; ++x) bar.push_back(static_cast<uint8_t>(dump.At(x, y)));
-    return bar;
 }
 
 // The pictures the generator makes of this work screen's canvas from this seed, one per call, on

@@ -2,7 +2,6 @@
 // canvas before and after.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,38 +9,9 @@
 
 namespace {
 
-std::string Click(int x, int y) {
-    return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-std::string Drag(int x1, int y1, int x2, int y2, int n = 1) {
-    std::ostringstream s;
-    s << "drag " << x1 << " " << y1 << " " << x2 << " " << y2 << " " << n << "\n";
-    return s.str();
-}
-const std::string EraserTool = Click(175, 33);
-const std::string ScribbleTool = Click(139, 61);
-const std::string RectTool = Click(139, 89);
-const std::string BarTool = Click(175, 89);
-const std::string CopyTool = Click(139, 145);
-const std::string PaintTool = Click(175, 145);
-std::string Colour(int c) {
-    const int i = c - 8;
-    return Click(i % 2 == 0 ? 139 : 175, 173 + 28 * (i / 2));
-}
-std::string Block(int c, int x1, int y1, int x2, int y2) {
-    return BarTool + Colour(c) + Drag(x1, y1, x2, y2);
-}
+// An empty rectangle in colour c, leaving the rectangle tool selected.
 std::string Outline(int c, int x1, int y1, int x2, int y2) {
     return RectTool + Colour(c) + Drag(x1, y1, x2, y2);
-}
-
-std::vector<int> PointerFields(const ReplayRun& run, const std::string& name) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(run.Path(name));
-    std::istringstream line(std::string(bytes.begin(), bytes.end()));
-    std::vector<int> fields;
-    for (int v = 0; line >> v;) fields.push_back(v);
-    fields.resize(9);
-    return fields;
 }
 
 // Runs the set-up alone and then the set-up followed by the action, each ending with a click on

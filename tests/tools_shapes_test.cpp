@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,32 +15,6 @@ namespace {
 
 using Pixels = std::map<std::pair<int, int>, int>;  // (x, y) -> colour
 
-// Buttons of the work screen.
-std::string Click(int x, int y) {
-    return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-const std::string EraserTool = Click(175, 33);
-const std::string ScribbleTool = Click(139, 61);
-const std::string LineTool = Click(175, 61);
-const std::string RectTool = Click(139, 89);
-const std::string BarTool = Click(175, 89);
-const std::string CircleTool = Click(139, 117);
-const std::string DiscTool = Click(175, 117);
-const std::string PaintTool = Click(175, 145);
-std::string Colour(int c) {
-    const int i = c - 8;
-    return Click(i % 2 == 0 ? 139 : 175, 173 + 28 * (i / 2));
-}
-std::string Drag(int x1, int y1, int x2, int y2, int n = 1) {
-    std::ostringstream s;
-    s << "drag " << x1 << " " << y1 << " " << x2 << " " << y2 << " " << n << "\n";
-    return s.str();
-}
-// A filled rectangle in colour c, leaving the filled-rectangle tool selected.
-std::string Block(int c, int x1, int y1, int x2, int y2) {
-    return BarTool + Colour(c) + Drag(x1, y1, x2, y2);
-}
-
 bool OnCanvas(int x, int y) {
     return 208 <= x && x <= 608 && 25 <= y && y <= 265;
 }
@@ -50,17 +23,6 @@ struct Outcome {
     PageDump Page;
     std::vector<int> Pointer;  // X Y BUTTONS SHOWN PAGE XMIN XMAX YMIN YMAX
 };
-
-// The fields of a `pointer` output of the run.
-std::vector<int> PointerFields(const ReplayRun& run, const std::string& name) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(run.Path(name));
-    std::istringstream line(std::string(bytes.begin(), bytes.end()));
-    std::vector<int> fields;
-    for (int v = 0; line >> v;) fields.push_back(v);
-    EXPECT_EQ(fields.size(), 9u);
-    fields.resize(9);
-    return fields;
-}
 
 Outcome Play(const std::string& script) {
     const ReplayRun run = RunReplay(script);

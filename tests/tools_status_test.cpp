@@ -6,36 +6,21 @@
 #include <vector>
 
 #include "gfx/graph.h"
-#include "platform/replay/replay.h"
 #include "test_support.h"
 #include "widgets/frames.h"
 
 namespace {
 
-std::string Click(int x, int y) {
-    return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-
-// The status line's rectangle, x 30..608 and y 312..328.
-std::vector<uint8_t> StatusPixels(const uint8_t* page) {
-    std::vector<uint8_t> pixels;
-    for (int y = 312; y <= 328; ++y)
-        for (int x = 30; x <= 608; ++x) pixels.push_back(page[y * 640 + x]);
-    return pixels;
-}
-
-// The status line as ShowStatus draws the text, rendered here in the test's own graphics pages.
+// The status line as ShowStatus draws the text, rendered here in the test's own graphics pages,
+// which are started once and stay open.
 std::vector<uint8_t> StatusShowing(const std::string& text) {
     static const bool ready = [] {
-        ReplayReset();
-        RegisterBGIdriver(EgaVgaDriver);
-        int16_t driver = EGA, mode = EGAHi;
-        InitGraph(driver, mode, "");
+        StartGraphicsInProcess();
         return GraphResult() == grOk;
     }();
     EXPECT_TRUE(ready);
     ShowStatus(text);
-    return StatusPixels(PagePixels(0));
+    return StatusBar(PagePixels(0));
 }
 
 TEST(ToolStatusTest, HintWhileWaitingAndEmptyAfterwards) {
@@ -56,9 +41,8 @@ TEST(ToolStatusTest, HintWhileWaitingAndEmptyAfterwards) {
         SCOPED_TRACE(c.Name);
         const ReplayRun run =
             RunReplay(c.Start + "dump 0 mid.dump\n" + c.Finish + "dump 0 end.dump\n");
-        EXPECT_EQ(StatusPixels(ReadDump(run.Path("mid.dump")).Pixels.data()),
-                  StatusShowing(c.Hint));
-        EXPECT_EQ(StatusPixels(ReadDump(run.Path("end.dump")).Pixels.data()), StatusShowing(""));
+        EXPECT_EQ(StatusBar(ReadDump(run.Path("mid.dump"))), StatusShowing(c.Hint));
+        EXPECT_EQ(StatusBar(ReadDump(run.Path("end.dump"))), StatusShowing(""));
     }
 }
 

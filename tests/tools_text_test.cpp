@@ -2,7 +2,6 @@
 // fit test that ends a run, Enter, Esc, control codes and extended keys.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,25 +9,12 @@
 
 namespace {
 
-std::string Click(int x, int y) {
-    return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-
 // LetterSize starts at 4; the arrows step it, then the text tool is chosen in colour 11.
 std::string TextToolAtSize(int size) {
     std::string s;
     for (int n = size; n < 4; ++n) s += Click(44, 111);
     for (int n = 4; n < size; ++n) s += Click(84, 111);
     return s + Click(175, 201) + Click(139, 33);
-}
-
-std::vector<int> PointerFields(const ReplayRun& run, const std::string& name) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(run.Path(name));
-    std::istringstream line(std::string(bytes.begin(), bytes.end()));
-    std::vector<int> fields;
-    for (int v = 0; line >> v;) fields.push_back(v);
-    fields.resize(9);
-    return fields;
 }
 
 struct Cell {

@@ -1,6 +1,8 @@
 // Helpers shared by the tests.
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +13,20 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "gfx/graph.h"
+#include "platform/replay/replay.h"
+#include "widgets/frames.h"
+
 namespace fs = std::filesystem;
 
 std::string MakeTempDir() {
     std::string pattern = (fs::temp_directory_path() / "quorvantis-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     return pattern;
+}
+
+TempDir::~TempDir() {
+    fs::remove_all(Path);
 }
 
 static std::string ReadText(const std::string& path) {
@@ -56,11 +66,85 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 PageDump ReadDump(const std::string& path) {
     PageDump dump{ReadFileBytes(path)};
     if (dump.Pixels.size() != 640u * 350u) throw std::runtime_error("bad dump size: " + path);
     return dump;
+}
+
+std::vector<int> PointerFields(const ReplayRun& run, const std::string& name) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(run.Path(name));
+    std::istringstream line(std::string(bytes.begin(), bytes.end()));
+    std::vector<int> fields;
+    for (int v = 0; line >> v;) fields.push_back(v);
+    EXPECT_EQ(fields.size(), 9u);
+    fields.resize(9);
+    return fields;
+}
+
+PngPicture ReadPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    PngPicture picture;
+    picture.Rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.Rgb.data(), 0, nullptr)) return {};
+    picture.Ok = true;
+    picture.Width = static_cast<int>(image.width);
+    picture.Height = static_cast<int>(image.height);
+    return picture;
+}
+
+std::string Click(int x, int y) {
+    return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+std::string Drag(int x1, int y1, int x2, int y2, int n) {
+    std::ostringstream s;
+    s << "drag " << x1 << " " << y1 << " " << x2 << " " << y2 << " " << n << "\n";
+    return s.str();
+}
+
+std::string Colour(int c) {
+    const int i = c - 8;
+    return Click(i % 2 == 0 ? 139 : 175, 173 + 28 * (i / 2));
+}
+
+std::string Block(int c, int x1, int y1, int x2, int y2) {
+    return BarTool + Colour(c) + Drag(x1, y1, x2, y2);
+}
+
+void InitEgaGraphics() {
+    RegisterBGIdriver(EgaVgaDriver);
+    int16_t driver = EGA, mode = EGAHi;
+    InitGraph(driver, mode, "");
+}
+
+void StartGraphicsInProcess() {
+    ReplayReset();
+    InitEgaGraphics();
+}
+
+std::vector<uint8_t> StatusBar(const uint8_t* page) {
+    std::vector<uint8_t> bar;
+    for (int y = 312; y <= 328; ++y)
+        for (int x = 30; x <= 608; ++x) bar.push_back(page[y * 640 + x]);
+    return bar;
+}
+
+std::vector<uint8_t> StatusBar(const PageDump& dump) {
+    return StatusBar(dump.Pixels.data());
+}
+
+std::vector<uint8_t> StatusBarShowing(const std::string& text) {
+    StartGraphicsInProcess();
+    ShowStatus(text);
+    std::vector<uint8_t> bar = StatusBar(PagePixels(0));
+    CloseGraph();
+    return bar;
 }

@@ -1,5 +1,6 @@
-// Helpers shared by the tests: running the replay tool on a script in a fresh directory, and
-// reading its page dumps and files back.
+// Helpers shared by the tests: running the replay tool on a script in a fresh directory, reading
+// its page dumps and files back, building its scripts, and graphics started in the test's own
+// process for reference pictures.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,9 @@
 #include <vector>
 
 struct ReplayOptions {
-    std::string Flags;        // extra command-line flags, e.g. "--seed 7 --no-mouse"
-    bool WithIcons = true;    // copy quorvant.dat into the directory
-    bool WithHelp = true;     // copy quorvant.hlp into the directory
+    std::string Flags;      // extra command-line flags, e.g. "--seed 7 --no-mouse"
+    bool WithIcons = true;  // copy quorvant.dat into the directory
+    bool WithHelp = true;   // copy quorvant.hlp into the directory
 };
 
 struct ReplayRun {
@@ -22,6 +23,12 @@ struct ReplayRun {
 
 // A fresh empty directory under the system's temporary folder.
 std::string MakeTempDir();
+
+// A fresh temporary directory that is removed, with everything in it, when the test is done.
+struct TempDir {
+    std::string Path = MakeTempDir();
+    ~TempDir();
+};
 
 // Runs quorvantis-replay on the script text in a fresh directory (or in dir when given).
 ReplayRun RunReplay(const std::string& script, const ReplayOptions& options = {},
@@ -36,3 +43,48 @@ struct PageDump {
     int At(int x, int y) const { return Pixels.at(static_cast<size_t>(y) * 640 + x); }
 };
 PageDump ReadDump(const std::string& path);
+
+// The fields of a `pointer` output of the run: X Y BUTTONS SHOWN PAGE XMIN XMAX YMIN YMAX. Expects
+// nine of them and always returns nine.
+std::vector<int> PointerFields(const ReplayRun& run, const std::string& name);
+
+// A PNG file read back as RGB, three bytes a pixel, rows top first. Ok is false, and the rest
+// empty, when the file cannot be read as a picture.
+struct PngPicture {
+    bool Ok = false;
+    int Width = 0, Height = 0;
+    std::vector<uint8_t> Rgb;
+};
+PngPicture ReadPng(const std::string& path);
+
+// Script lines of the replay tool: a click, and a drag done in n moves.
+std::string Click(int x, int y);
+std::string Drag(int x1, int y1, int x2, int y2, int n = 1);
+
+// The tool buttons of the work screen, as clicks.
+inline const std::string EraserTool = Click(175, 33);
+inline const std::string ScribbleTool = Click(139, 61);
+inline const std::string LineTool = Click(175, 61);
+inline const std::string RectTool = Click(139, 89);
+inline const std::string BarTool = Click(175, 89);
+inline const std::string CircleTool = Click(139, 117);
+inline const std::string DiscTool = Click(175, 117);
+inline const std::string CopyTool = Click(139, 145);
+inline const std::string PaintTool = Click(175, 145);
+// The click on the colour button of colour c (8..15).
+std::string Colour(int c);
+// A filled rectangle in colour c, leaving the filled-rectangle tool selected.
+std::string Block(int c, int x1, int y1, int x2, int y2);
+
+// Graphics in the test's own process: registers the EGA/VGA driver and enters 640 x 350 in 16
+// colours on the replay machine as it stands. The caller reads GraphResult() if it cares.
+void InitEgaGraphics();
+// A fresh replay machine (ReplayReset) with graphics entered as InitEgaGraphics does.
+void StartGraphicsInProcess();
+
+// The status bar (30, 312)-(608, 328) of a 640 x 350 page or a page dump, rows top first.
+std::vector<uint8_t> StatusBar(const uint8_t* page);
+std::vector<uint8_t> StatusBar(const PageDump& dump);
+// The status bar as ShowStatus draws the text, rendered on a fresh machine in this process, which
+// is left with graphics closed.
+std::vector<uint8_t> StatusBarShowing(const std::string& text);
