@@ -174,14 +174,7 @@ expect_screen loaded
 # Quit, answered Yes.
 click "${quit[@]}"
 click "${yes[@]}"
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after Quit and Yes"
-set +e
-wait "$program_pid"
-code=$?
-set -e
-program_pid=
-[ "$code" -eq 0 ] || fail "after Quit the exit code is $code, not 0"
+expect_clean_exit
 cmp -s "$work/program.out" "$work/replay.out" ||
     fail "the program's closing output differs from the replay's: $(diff "$work/replay.out" "$work/program.out")"
 grep -q "Vellacourt" "$work/program.out" || fail "the exit notice is missing from standard output"

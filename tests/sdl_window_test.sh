@@ -142,14 +142,7 @@ xdotool click 1
 sleep 0.5
 point 280 162
 xdotool click 1
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after Quit and Yes"
-set +e
-wait "$program_pid"
-code=$?
-set -e
-program_pid=
-[ "$code" -eq 0 ] || fail "after Quit the exit code is $code, not 0"
+expect_clean_exit
 grep -q "Vellacourt" "$work/program.out" || fail "the exit notice is missing from standard output"
 [ ! -e "$work/run/quorvant.sav" ] || fail "Abort saved a drawing"
 echo "PASS: the real window matches the replay and quits cleanly"

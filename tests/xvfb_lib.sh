@@ -83,3 +83,17 @@ expect_screen() {
     done
     fail "the window differs from the replay's $name.png in $differ pixels"
 }
+
+# After Quit answered Yes: waits up to 10 s for the program to end, which it must do with exit
+# code 0.
+expect_clean_exit() {
+    local code
+    for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after Quit and Yes"
+    set +e
+    wait "$program_pid"
+    code=$?
+    set -e
+    program_pid=
+    [ "$code" -eq 0 ] || fail "after Quit the exit code is $code, not 0"
+}
