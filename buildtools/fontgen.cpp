@@ -121,7 +121,7 @@ void MeasureHershey(const std::vector<RawGlyph>& glyphs, int& capTop, int& basel
     descender = lowest - baseline;
 }
 
-struct FontSpec {
+struct FontMetrics {
     const char* Symbol;  // TriplexFontData / SmallFontData
     const char* Number;  // TriplexFont / SmallFont
     const char* Name;
@@ -135,25 +135,25 @@ struct Scaled {
     std::vector<RawPoint> Points;  // in 1/StrokeUnit font units
 };
 
-bool ScaleFont(const std::vector<RawGlyph>& glyphs, const FontSpec& spec, Scaled& out,
+bool ScaleFont(const std::vector<RawGlyph>& glyphs, const FontMetrics& metrics, Scaled& out,
                std::string& error) {
     int capTop = 0, baseline = 0, descender = 0;
     MeasureHershey(glyphs, capTop, baseline, descender);
     const int hersheyCap = baseline - capTop;
     if (hersheyCap <= 0 || descender <= 0) {
-        error = std::string(spec.Name) + ": cannot measure cap height and descender";
+        error = std::string(metrics.Name) + ": cannot measure cap height and descender";
         return false;
     }
-    const double capScale = static_cast<double>(spec.Cap) / hersheyCap;
-    const double descScale = static_cast<double>(spec.Descender) / descender;
+    const double capScale = static_cast<double>(metrics.Cap) / hersheyCap;
+    const double descScale = static_cast<double>(metrics.Descender) / descender;
 
     // The horizontal scale follows the cap scale unless the title width is fixed.
     const std::string title = "Quorvantis";
     double xScale = capScale;
-    if (spec.WidthSum > 0) {
+    if (metrics.WidthSum > 0) {
         int sum = 0;
         for (char c : title) sum += GlyphOf(glyphs, c).Right - GlyphOf(glyphs, c).Left;
-        xScale = static_cast<double>(spec.WidthSum) / sum;
+        xScale = static_cast<double>(metrics.WidthSum) / sum;
     }
 
     out.Advances.assign(GlyphCount, 0);
@@ -162,7 +162,7 @@ bool ScaleFont(const std::vector<RawGlyph>& glyphs, const FontSpec& spec, Scaled
         exact[g] = (glyphs[g].Right - glyphs[g].Left) * xScale;
         out.Advances[g] = static_cast<int>(std::lround(exact[g]));
     }
-    if (spec.WidthSum > 0) {
+    if (metrics.WidthSum > 0) {
         // Round the title's glyphs so their advances sum exactly to the fixed width: floor them
         // all, then give the missing units to the largest remainders.
         std::vector<int> ids;
@@ -172,7 +172,7 @@ bool ScaleFont(const std::vector<RawGlyph>& glyphs, const FontSpec& spec, Scaled
             out.Advances[id] = static_cast<int>(std::floor(exact[id]));
             sum += out.Advances[id];
         }
-        while (sum < spec.WidthSum) {
+        while (sum < metrics.WidthSum) {
             int best = -1;
             double bestRest = -1.0;
             for (int id : ids) {
@@ -187,8 +187,8 @@ bool ScaleFont(const std::vector<RawGlyph>& glyphs, const FontSpec& spec, Scaled
         }
         int check = 0;
         for (int id : ids) check += out.Advances[id];
-        if (check != spec.WidthSum) {
-            error = std::string(spec.Name) + ": title advances do not sum to the fixed width";
+        if (check != metrics.WidthSum) {
+            error = std::string(metrics.Name) + ": title advances do not sum to the fixed width";
             return false;
         }
     }
@@ -198,7 +198,7 @@ bool ScaleFont(const std::vector<RawGlyph>& glyphs, const FontSpec& spec, Scaled
         for (const RawPoint& p : glyphs[g].Points) {
             const double x = (p.X - glyphs[g].Left) * xScale;
             const double y = p.Y <= baseline ? (p.Y - capTop) * capScale
-                                             : spec.Cap + (p.Y - baseline) * descScale;
+                                             : metrics.Cap + (p.Y - baseline) * descScale;
             out.Points.push_back({static_cast<int>(std::lround(x * StrokeUnit)),
                                   static_cast<int>(std::lround(y * StrokeUnit)), p.PenDown});
         }
@@ -207,8 +207,8 @@ bool ScaleFont(const std::vector<RawGlyph>& glyphs, const FontSpec& spec, Scaled
     return true;
 }
 
-void Emit(std::ostream& os, const FontSpec& spec, const Scaled& font) {
-    const std::string prefix = std::string(spec.Name);
+void Emit(std::ostream& os, const FontMetrics& metrics, const Scaled& font) {
+    const std::string prefix = std::string(metrics.Name);
     os << "static const int16_t " << prefix << "Advances[" << GlyphCount << "] = {";
     for (size_t i = 0; i < font.Advances.size(); ++i)
         os << (i % 16 == 0 ? "\n    " : " ") << font.Advances[i] << ",";
@@ -224,8 +224,8 @@ void Emit(std::ostream& os, const FontSpec& spec, const Scaled& font) {
            << (p.PenDown ? "true" : "false") << "},";
     }
     os << "\n};\n";
-    os << "const StrokedFont " << spec.Symbol << " = {" << spec.Number << ", \"" << spec.Name
-       << "\", " << spec.Cap << ", " << spec.Descender << ", " << FirstChar << ", " << GlyphCount
+    os << "const StrokedFont " << metrics.Symbol << " = {" << metrics.Number << ", \"" << metrics.Name
+       << "\", " << metrics.Cap << ", " << metrics.Descender << ", " << FirstChar << ", " << GlyphCount
        << ", " << prefix << "Advances, " << prefix << "Start, " << prefix << "Points};\n\n";
 }
 
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: fontgen TRIPLEX.jhf SMALL.jhf OUT.cpp\n";
         return 2;
     }
-    const FontSpec specs[2] = {
+    const FontMetrics specs[2] = {
         {"TriplexFontData", "TriplexFont", "TRIP", 24, 7, 166},
         {"SmallFontData", "SmallFont", "LITT", 7, 2, 0},
     };
