@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: fontgen TRIPLEX.jhf SMALL.jhf OUT.cpp\n";
         return 2;
     }
-    const FontMetrics specs[2] = {
+    const FontMetrics fonts[2] = {
         {"TriplexFontData", "TriplexFont", "TRIP", 24, 7, 166},
         {"SmallFontData", "SmallFont", "LITT", 7, 2, 0},
     };
@@ -250,11 +250,11 @@ int main(int argc, char** argv) {
         std::vector<RawGlyph> glyphs;
         std::string error;
         Scaled font;
-        if (!ParseJhf(argv[1 + f], glyphs, error) || !ScaleFont(glyphs, specs[f], font, error)) {
+        if (!ParseJhf(argv[1 + f], glyphs, error) || !ScaleFont(glyphs, fonts[f], font, error)) {
             std::cerr << "fontgen: " << error << "\n";
             return 1;
         }
-        Emit(os, specs[f], font);
+        Emit(os, fonts[f], font);
     }
     const std::string outPath = argv[3];
     const std::string tmpPath = outPath + ".tmp";
