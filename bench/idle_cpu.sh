@@ -11,42 +11,18 @@ program=$(realpath "$program")
 data_dir=$(dirname "$program")
 [ -x "$program" ] || { echo "no program at $program: build it first"; exit 1; }
 [ -f "$data_dir/quorvant.dat" ] || { echo "no quorvant.dat next to $program"; exit 1; }
-for tool in Xvfb xdotool xwd convert; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/deps.sh)"; exit 1; }
-done
-
 work=$(mktemp -d)
-xvfb_pid=
-program_pid=
-cleanup() {
-    [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
+source "$(dirname "$0")/../tests/xvfb_lib.sh"
 trap cleanup EXIT
+need_tools Xvfb xdotool xwd convert
 export ASAN_OPTIONS=detect_leaks=0  # in case a sanitized build is measured
 
 mkdir "$work/run"
 cp "$data_dir/quorvant.dat" "$work/run/"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n 1 "$work/display")
-
+start_xvfb
 (cd "$work/run" && exec "$program" >/dev/null 2>"$work/program.err") &
 program_pid=$!
-window=$(timeout 30 xdotool search --sync --name '^Quorvantis$' | head -n 1) || true
-[ -n "$window" ] || { echo "no window appeared"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
-k=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
-picture_w=$((640 * k))
-picture_h=$((480 * k))
-picture_x=$((X + (WIDTH - picture_w) / 2))
-picture_y=$((Y + (HEIGHT - picture_h) / 2))
-root_x() { echo $((picture_x + (2 * $1 + 1) * picture_w / 1280)); }
-root_y() { echo $((picture_y + (2 * $1 + 1) * picture_h / 700)); }
+find_window
 
 # Wait for the work screen (its blue background at the top-left corner), then rest the pointer on
 # the canvas, away from every button.
@@ -57,7 +33,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ "$colour" = "0000AA" ] || echo "warning: the work screen did not appear (corner colour $colour)"
-xdotool mousemove "$(root_x 400)" "$(root_y 150)"
+point 400 150
 sleep 1
 
 ticks_per_second=$(getconf CLK_TCK)

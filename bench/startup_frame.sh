@@ -17,27 +17,15 @@ program=$(realpath "$program")
 data_dir=$(dirname "$program")
 [ -x "$program" ] || { echo "no program at $program: build it first"; exit 1; }
 [ -f "$data_dir/quorvant.dat" ] || { echo "no quorvant.dat next to $program"; exit 1; }
-for tool in Xvfb python3; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/deps.sh)"; exit 1; }
-done
-
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
+source "$(dirname "$0")/../tests/xvfb_lib.sh"
 trap cleanup EXIT
+need_tools Xvfb python3
 export ASAN_OPTIONS=detect_leaks=0  # in case a sanitized build is measured
 
 mkdir "$work/run"
 cp "$data_dir/quorvant.dat" "$work/run/"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n 1 "$work/display")
+start_xvfb
 
 python3 - "$program" "$work/run" "$runs" <<'EOF'
 import ctypes, os, signal, statistics, subprocess, sys, time
