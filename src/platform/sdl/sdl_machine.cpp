@@ -216,7 +216,13 @@ static void KeepToneGoing() {
     QueueToneUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ToneAheadMs));
 }
 
+// The sound device is opened once the first frame is on the screen (or at the first tone, if that
+// comes sooner): finding it can take a tenth of a second, which the start-up need not wait for.
+static bool SpeakerTried = false;
+
 static void OpenSpeaker() {
+    if (SpeakerTried) return;
+    SpeakerTried = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound on this machine: stay silent
     SDL_AudioSpec wanted{};
     wanted.freq = SpeakerRate;
@@ -234,6 +240,7 @@ static void OpenSpeaker() {
 }
 
 static void CloseSpeaker() {
+    SpeakerTried = false;
     if (Speaker == 0) return;
     SDL_CloseAudioDevice(Speaker);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -241,6 +248,7 @@ static void CloseSpeaker() {
 }
 
 void PlatformSound(uint16_t hertz) {
+    if (Window != nullptr) OpenSpeaker();
     if (hertz == ToneHertz) return;
     ToneHertz = hertz;
     ToneQueuedUntil = std::chrono::steady_clock::now();
@@ -425,6 +433,7 @@ void PlatformPollMouse() {
     }
     // Nothing waiting: show what changed, then sleep until the next event or a short while.
     PresentIfChanged();
+    OpenSpeaker();
     const uint32_t wait = LastPollIdle ? RestingWaitMs : IdleWaitMs;
     const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(wait)) != 0;
     LastPollIdle = !arrived;
@@ -535,7 +544,6 @@ bool PlatformOpenDisplay() {
     DeviceButtons = 0;
     CloseRequested = false;
     Shown.Valid = false;
-    OpenSpeaker();
     return true;
 }
 
