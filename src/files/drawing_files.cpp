@@ -19,14 +19,15 @@
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
 #include "shell/shell.h"
+#include "tools/tools.h"
 #include "widgets/dialogs.h"
 #include "widgets/frames.h"
 
 // The canvas rectangle, stored whole.
-static constexpr int16_t CanvasLeft = 208;
-static constexpr int16_t CanvasTop = 25;
-static constexpr int16_t CanvasRight = 608;
-static constexpr int16_t CanvasBottom = 265;
+static constexpr int16_t CanvasLeft = Canvas.X1;
+static constexpr int16_t CanvasRight = Canvas.X2;
+static constexpr int16_t CanvasTop = Canvas.Y1;
+static constexpr int16_t CanvasBottom = Canvas.Y2;
 
 // The header words of a canvas block: width - 1 and height - 1.
 static constexpr uint16_t DrawingWidthWord = 400;

@@ -9,12 +9,13 @@
 #include "gfx/graph.h"
 #include "shell/shell.h"
 #include "stereo/random.h"
+#include "tools/tools.h"
 
 // The canvas rectangle on page 0 that holds the depth map.
-static constexpr int16_t CanvasLeft = 208;
-static constexpr int16_t CanvasRight = 608;
-static constexpr int16_t CanvasTop = 25;
-static constexpr int16_t CanvasBottom = 265;
+static constexpr int16_t CanvasLeft = Canvas.X1;
+static constexpr int16_t CanvasRight = Canvas.X2;
+static constexpr int16_t CanvasTop = Canvas.Y1;
+static constexpr int16_t CanvasBottom = Canvas.Y2;
 
 // Int(v): a real value truncated toward zero and held as a 16-bit integer.
 static int16_t Int(double v) {
