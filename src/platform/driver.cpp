@@ -53,24 +53,23 @@ void DriverSetPosition(int16_t x, int16_t y) {
     PlatformPointerMoved();
 }
 
-void DriverSetXRange(int16_t a, int16_t b) {
-    MouseDriver.XMin = std::min(a, b);
-    MouseDriver.XMax = std::max(a, b);
-    const int16_t x = ClampTo(MouseDriver.X, MouseDriver.XMin, MouseDriver.XMax);
-    if (x != MouseDriver.X) {
-        MouseDriver.X = x;
+// A new range for one axis: limits in either order, and a pointer outside it moved in at once.
+static void SetAxisRange(int16_t a, int16_t b, int16_t& position, int16_t& low, int16_t& high) {
+    low = std::min(a, b);
+    high = std::max(a, b);
+    const int16_t inside = ClampTo(position, low, high);
+    if (inside != position) {
+        position = inside;
         PlatformPointerMoved();
     }
 }
 
+void DriverSetXRange(int16_t a, int16_t b) {
+    SetAxisRange(a, b, MouseDriver.X, MouseDriver.XMin, MouseDriver.XMax);
+}
+
 void DriverSetYRange(int16_t a, int16_t b) {
-    MouseDriver.YMin = std::min(a, b);
-    MouseDriver.YMax = std::max(a, b);
-    const int16_t y = ClampTo(MouseDriver.Y, MouseDriver.YMin, MouseDriver.YMax);
-    if (y != MouseDriver.Y) {
-        MouseDriver.Y = y;
-        PlatformPointerMoved();
-    }
+    SetAxisRange(a, b, MouseDriver.Y, MouseDriver.YMin, MouseDriver.YMax);
 }
 
 void DriverSetPage(int16_t page) {
