@@ -10,19 +10,25 @@ static void EnterGraphics() {
     InitGraph(driver, mode, "");
 }
 
-// Fills the empty canvas from its middle, alternating two colours so every pass repaints all
-// 401 x 241 pixels.
-static void BM_FloodFillCanvas(benchmark::State& state) {
-    EnterGraphics();
+// Fills the canvas viewport from the seed (canvas coordinates) once a pass, alternating two
+// colours so that every pass repaints the whole region bounded by colour 15.
+static void FillCanvasRepeatedly(benchmark::State& state, int16_t x, int16_t y) {
     SetViewPort(208, 25, 608, 265, true);
     int16_t color = 9;
     for (auto _ : state) {
         SetFillStyle(SolidFill, color);
-        FloodFill(200, 120, 15);
+        FloodFill(x, y, 15);
         color = color == 9 ? 10 : 9;
         benchmark::DoNotOptimize(PagePixels(0));
     }
     SetViewPort(0, 0, 639, 349, true);
+}
+
+// Fills the empty canvas from its middle, alternating two colours so every pass repaints all
+// 401 x 241 pixels.
+static void BM_FloodFillCanvas(benchmark::State& state) {
+    EnterGraphics();
+    FillCanvasRepeatedly(state, 200, 120);
     state.SetItemsProcessed(state.iterations() * 401 * 241);
 }
 BENCHMARK(BM_FloodFillCanvas);
@@ -38,15 +44,7 @@ static void BM_FloodFillMaze(benchmark::State& state) {
         else
             Line(x, 27, x, 265);
     }
-    SetViewPort(208, 25, 608, 265, true);
-    int16_t color = 9;
-    for (auto _ : state) {
-        SetFillStyle(SolidFill, color);
-        FloodFill(0, 0, 15);
-        color = color == 9 ? 10 : 9;
-        benchmark::DoNotOptimize(PagePixels(0));
-    }
-    SetViewPort(0, 0, 639, 349, true);
+    FillCanvasRepeatedly(state, 0, 0);
 }
 BENCHMARK(BM_FloodFillMaze);
 
