@@ -12,19 +12,12 @@ set -euo pipefail
 
 program=${1:-build/release/quorvantis}
 runs=${2:-7}
-[ -d "$program" ] && program=$program/quorvantis
-program=$(realpath "$program")
-data_dir=$(dirname "$program")
-[ -x "$program" ] || { echo "no program at $program: build it first"; exit 1; }
-[ -f "$data_dir/quorvant.dat" ] || { echo "no quorvant.dat next to $program"; exit 1; }
 work=$(mktemp -d)
 source "$(dirname "$0")/../tests/xvfb_lib.sh"
 trap cleanup EXIT
+locate_program "$program"
 need_tools Xvfb python3
-export ASAN_OPTIONS=detect_leaks=0  # in case a sanitized build is measured
-
-mkdir "$work/run"
-cp "$data_dir/quorvant.dat" "$work/run/"
+prepare_run_dir
 start_xvfb
 
 python3 - "$program" "$work/run" "$runs" <<'EOF'

@@ -33,6 +33,25 @@ need_tools() {
     done
 }
 
+# The benchmarks' program: a path to quorvantis or its build folder; sets program and data_dir
+# (the folder holding quorvant.dat beside it).
+locate_program() {
+    program=$1
+    [ -d "$program" ] && program=$program/quorvantis
+    program=$(realpath "$program")
+    data_dir=$(dirname "$program")
+    [ -x "$program" ] || fail "no program at $program: build it first"
+    [ -f "$data_dir/quorvant.dat" ] || fail "no quorvant.dat next to $program"
+}
+
+# $work/run, the folder the measured program runs in: the icon file and nothing else. A sanitized
+# build may be measured too, whose leak report at exit would only be noise here.
+prepare_run_dir() {
+    mkdir "$work/run"
+    cp "$data_dir/quorvant.dat" "$work/run/"
+    export ASAN_OPTIONS=detect_leaks=0
+}
+
 # A virtual X server on a free display (it picks the number itself); exports DISPLAY.
 start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
