@@ -436,7 +436,7 @@ TEST(RenderErrors, BadInputsAndOutputsExitWith1AndLeaveNothing) {
         {{"stereo", d + "missing.sav", d + "out.png"}, "no such file"},
         {{"stereo", d + "short.sav", d + "out.png"}, "not a drawing file"},
         {{"depthmap", d + "short.sav", d + "out.png"}, "not a drawing file"},
-        {{"depthmap", d + "taken", d + "out.png"}, "no such file"},
+        {{"depthmap", d + "taken", d + "out.png"}, "is a directory"},
         {{"depth", d + "missing.png", d + "out.sav"}, "cannot open"},
         {{"depth", d + "truncated.png", d + "out.sav"}, "not a readable PNG"},
         {{"depth", d + "damaged.png", d + "out.sav"}, "not a readable PNG"},

@@ -3,17 +3,10 @@
 // drawing on the canvas.
 #include "files/drawing_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
-#include <vector>
 
 #include "files/find_file.h"
 #include "gfx/graph.h"
@@ -37,87 +30,32 @@ static uint16_t WordAt(const ImageBlock& block, size_t offset) {
     return static_cast<uint16_t>(block[offset] | (block[offset + 1] << 8));
 }
 
-// The name's directory, where the new file is written before it takes the name.
-static std::string DirectoryOf(const std::string& name) {
-    const std::filesystem::path parent = std::filesystem::path(name).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
+bool WriteDrawingFile(const std::string& name, const ImageBlock& block, FileKinds kinds,
+                      std::string* reason) {
+    std::string why;
+    return WriteWholeFile(name, kinds, block.data(), block.size(), reason ? *reason : why);
 }
 
-// The mode a new file gets: that of the file it replaces, else what creating it would give.
-static mode_t NewFileMode(const std::string& name) {
-    struct stat existing {};
-    if (stat(name.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        return existing.st_mode & 07777;
+DrawingReadResult ReadDrawingFile(const std::string& name, ImageBlock& block, FileKinds kinds,
+                                  std::string* reason) {
+    std::string why;
+    std::string& problem = reason ? *reason : why;
+    int fd = -1;
+    switch (OpenInputFile(name, kinds, fd, problem)) {
+        case InputResult::Ok:
+            break;
+        case InputResult::Missing:
+        case InputResult::NotOrdinary:
+            return DrawingReadResult::Missing;
+        case InputResult::Unreadable:
+            return DrawingReadResult::Unreadable;
     }
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-static bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// The file that Save replaces: a name that is a link is followed, so the link stays a link.
-static std::string SaveTarget(const std::string& name) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(name, error)) return name;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(name, error);
-    return error ? name : target.string();
-}
-
-bool WriteDrawingFile(const std::string& fileName, const ImageBlock& block) {
-    if (fileName.empty()) return false;
-    const std::string name = SaveTarget(fileName);
-    // Only an ordinary file is ever replaced: a device, pipe or directory of that name stays.
-    struct stat existing {};
-    if (lstat(name.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
-    std::string temporary = DirectoryOf(name) + "/.quorvant-XXXXXX";
-    std::vector<char> pattern(temporary.begin(), temporary.end());
-    pattern.push_back('\0');
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return false;
-    temporary = pattern.data();
-
-    bool ok = fchmod(fd, NewFileMode(name)) == 0;
-    ok = ok && WriteAll(fd, block.data(), block.size());
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temporary.c_str(), name.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    // Make the new name itself lasting; a failure here leaves a complete file in place.
-    const int dirFd = open(DirectoryOf(name).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return true;
-}
-
-DrawingReadResult ReadDrawingFile(const std::string& name, ImageBlock& block) {
-    if (!FindOrdinaryFile(name)) return DrawingReadResult::Missing;
-    FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return DrawingReadResult::Unreadable;
     // Only the first DrawingFileSize bytes count; a longer file's rest is never read.
-    ImageBlock bytes(DrawingFileSize, 0);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    const bool closed = std::fclose(file) == 0;
-    if (failed || !closed) return DrawingReadResult::Unreadable;
-    if (got < bytes.size() || WordAt(bytes, 0) != DrawingWidthWord ||
+    ImageBlock bytes;
+    const bool read = ReadInputBytes(fd, DrawingFileSize, bytes, problem);
+    const bool closed = close(fd) == 0;
+    if (!read || !closed) return DrawingReadResult::Unreadable;
+    if (bytes.size() < DrawingFileSize || WordAt(bytes, 0) != DrawingWidthWord ||
         WordAt(bytes, 2) != DrawingHeightWord) {
         return DrawingReadResult::NotADrawing;
     }

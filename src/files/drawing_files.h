@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "disk/careful_file.h"
 #include "gfx/graph.h"
 
 constexpr uint16_t DrawingFileSize = 49170;
@@ -10,9 +11,12 @@ constexpr uint16_t DrawingFileSize = 49170;
 void SaveDrawing();
 void LoadDrawing();
 
-// The file operations under the two commands, also used by the command-line companion.
+// The file operations under the two commands, also used by the command-line companion, which
+// also takes streams (kinds) and tells the system's reason for a failure.
 enum class DrawingReadResult { Ok, Missing, Unreadable, NotADrawing };
-DrawingReadResult ReadDrawingFile(const std::string& name, ImageBlock& block);
-// Writes under a temporary name in the same directory and renames over the target only after a
-// complete write and close; on failure the target is untouched and no temporary file is left.
-bool WriteDrawingFile(const std::string& name, const ImageBlock& block);
+DrawingReadResult ReadDrawingFile(const std::string& name, ImageBlock& block,
+                                  FileKinds kinds = FileKinds::OrdinaryOnly,
+                                  std::string* reason = nullptr);
+// Writes through the careful writer: on failure the target is as it was and nothing is left.
+bool WriteDrawingFile(const std::string& name, const ImageBlock& block,
+                      FileKinds kinds = FileKinds::OrdinaryOnly, std::string* reason = nullptr);

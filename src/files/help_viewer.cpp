@@ -2,11 +2,13 @@
 // ended by a click.
 #include "files/help_viewer.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "files/find_file.h"
+#include "disk/careful_file.h"
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
 #include "widgets/frames.h"
@@ -46,7 +48,13 @@ static void ShowMissingMessage() {
 // line, is reported as missing; one that fails later ends at the line reached. Either way the
 // viewer goes on to its final prompt and closes normally.
 static void ShowHelpLines(int16_t x, int16_t& y) {
-    FILE* file = FindOrdinaryFile(HelpFile) ? std::fopen(HelpFile, "r") : nullptr;
+    int fd = -1;
+    std::string reason;
+    FILE* file = nullptr;
+    if (OpenInputFile(HelpFile, FileKinds::OrdinaryOnly, fd, reason) == InputResult::Ok) {
+        file = fdopen(fd, "r");
+        if (file == nullptr) close(fd);
+    }
     if (file == nullptr) {
         ShowMissingMessage();
         return;

@@ -1,13 +1,10 @@
-// PNG pictures of pages: colour indices written as a palette image through libpng, under a
-// temporary name first so that a picture appears complete or not at all.
+// PNG pictures of pages: colour indices written as a palette image through libpng into the
+// careful writer, so that a picture appears complete or not at all.
 #include "gfx/png.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <new>
 #include <vector>
 
 const uint8_t EgaPalette[16][3] = {
@@ -17,9 +14,47 @@ const uint8_t EgaPalette[16][3] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
-// Writes the picture to an open file; false when libpng reports an error.
-static bool WritePngStream(FILE* file, const uint8_t* pixels, int width, int height, int scale) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// Where libpng's bytes go: gathered into blocks and handed to the output. The first failure is
+// kept, and libpng is stopped there.
+struct PngSink {
+    OutputFile* Out = nullptr;
+    std::vector<uint8_t> Pending;
+    std::string Reason;
+};
+
+static bool FlushSink(PngSink& sink) {
+    if (sink.Pending.empty()) return true;
+    const bool ok =
+        WriteOutputBytes(*sink.Out, sink.Pending.data(), sink.Pending.size(), sink.Reason);
+    sink.Pending.clear();
+    return ok;
+}
+
+static void SinkWrite(png_structp png, png_bytep data, png_size_t length) {
+    PngSink& sink = *static_cast<PngSink*>(png_get_io_ptr(png));
+    bool ok = true;
+    try {  // nothing may be thrown through libpng
+        sink.Pending.insert(sink.Pending.end(), data, data + length);
+        if (sink.Pending.size() >= 64 * 1024) ok = FlushSink(sink);
+    } catch (const std::bad_alloc&) {
+        sink.Reason = "out of memory";
+        ok = false;
+    }
+    if (!ok) png_error(png, "write failed");
+}
+
+static void SinkFlush(png_structp) {}
+
+// libpng's errors end the write quietly; the reason is told by the caller.
+static void PngWriteFailed(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+static void PngWriteWarned(png_structp, png_const_charp) {}
+
+// Writes the picture into the sink; false when libpng or the output reports an error.
+static bool WritePngStream(PngSink* sink, const uint8_t* pixels, int width, int height, int scale) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngWriteFailed, PngWriteWarned);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -32,7 +67,7 @@ static bool WritePngStream(FILE* file, const uint8_t* pixels, int width, int hei
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, sink, SinkWrite, SinkFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width * scale),
                  static_cast<png_uint_32>(height * scale), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -54,31 +89,33 @@ static bool WritePngStream(FILE* file, const uint8_t* pixels, int width, int hei
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return FlushSink(*sink);
 }
 
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
-                     int scale) {
-    if (pixels == nullptr || width <= 0 || height <= 0 || scale <= 0 || path.empty()) return false;
-    if (static_cast<long long>(width) * scale > 1 << 20 ||
-        static_cast<long long>(height) * scale > 1 << 20)
-        return false;
-    std::vector<char> name(path.begin(), path.end());
-    const char suffix[] = ".tmpXXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);  // with its terminating zero
-    const int fd = mkstemp(name.data());
-    if (fd < 0) return false;
-    fchmod(fd, 0644);  // an ordinary picture file, not the private mode of a temporary
-    FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        close(fd);
-        unlink(name.data());
+                     int scale, FileKinds kinds, std::string* reason) {
+    std::string why;
+    if (reason == nullptr) reason = &why;
+    if (pixels == nullptr || width <= 0 || height <= 0 || scale <= 0 || path.empty() ||
+        static_cast<long long>(width) * scale > 1 << 20 ||
+        static_cast<long long>(height) * scale > 1 << 20) {
+        *reason = "no picture to write";
         return false;
     }
-    bool ok = WritePngStream(file, pixels, width, height, scale);
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(name.data(), path.c_str()) == 0;
-    if (!ok) unlink(name.data());
-    return ok;
+    OutputFile out;
+    if (!BeginOutputFile(path, kinds, out, *reason)) return false;
+    PngSink sink;
+    sink.Out = &out;
+    bool ok = false;
+    try {
+        ok = WritePngStream(&sink, pixels, width, height, scale);
+    } catch (const std::bad_alloc&) {
+        sink.Reason = "out of memory";
+    }
+    if (!ok) {
+        *reason = sink.Reason.empty() ? "the picture could not be encoded" : sink.Reason;
+        AbandonOutputFile(out);
+        return false;
+    }
+    return FinishOutputFile(out, *reason);
 }

@@ -3,7 +3,9 @@
 #include "render/render.h"
 
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <csetjmp>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <new>
 #include <optional>
 
+#include "disk/careful_file.h"
 #include "files/drawing_files.h"
 #include "gfx/png.h"
 #include "shell/shell.h"
@@ -139,9 +142,16 @@ static bool DecodeRgba(FILE* file, PngRead* read) {
 }
 
 bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    int fd = -1;
+    std::string reason;
+    if (OpenInputFile(path, FileKinds::StreamsToo, fd, reason) != InputResult::Ok) {
+        error = "cannot open " + path + ": " + reason;
+        return false;
+    }
+    FILE* file = fdopen(fd, "rb");
     if (file == nullptr) {
-        error = "cannot open " + path;
+        error = "cannot open " + path + ": " + SystemReason(errno);
+        close(fd);
         return false;
     }
     PngRead read;
@@ -160,9 +170,9 @@ bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& err
     png_destroy_read_struct(&read.Png, &read.Info, nullptr);
     std::fclose(file);
     if (!ok) {
-        std::string reason = read.Message;
-        if (read.Warning[0] != 0) reason = std::string(read.Warning) + "; " + reason;
-        error = path + ": not a readable PNG picture (" + reason + ")";
+        std::string why = read.Message;
+        if (read.Warning[0] != 0) why = std::string(read.Warning) + "; " + why;
+        error = path + ": not a readable PNG picture (" + why + ")";
         return false;
     }
     picture.Width = static_cast<int>(read.Width);
@@ -356,18 +366,24 @@ static std::string ParseOptions(const std::vector<std::string>& args, bool takes
         return "unknown option for " + args[0] + ": " + arg;
     }
     if (options.Files.size() != 2) return args[0] + " takes an input and an output file";
+    // Writing the output must never destroy the input, whatever names lead to the one file.
+    if (IsSameFile(options.Files[0], options.Files[1])) {
+        return "the output " + options.Files[1] + " is the input file " + options.Files[0];
+    }
     return "";
 }
 
 // Reads a drawing file; "" when it is one, else the reason.
 static std::string ReadDrawing(const std::string& name, ImageBlock& block) {
-    switch (ReadDrawingFile(name, block)) {
+    std::string reason;
+    switch (ReadDrawingFile(name, block, FileKinds::StreamsToo, &reason)) {
         case DrawingReadResult::Ok:
             return "";
         case DrawingReadResult::Missing:
-            return name + ": no such file";
+            if (reason.rfind("no such file", 0) == 0) return name + ": no such file";
+            return name + ": not a drawing file (" + reason + ")";
         case DrawingReadResult::Unreadable:
-            return name + ": cannot be read";
+            return name + ": cannot be read: " + reason;
         case DrawingReadResult::NotADrawing:
             break;
     }
@@ -377,8 +393,9 @@ static std::string ReadDrawing(const std::string& name, ImageBlock& block) {
 
 static int WritePicture(const std::string& path, const uint8_t* pixels, int width, int height,
                         int scale) {
-    if (!WriteIndexedPng(path, pixels, width, height, scale)) {
-        return Failure("cannot write " + path);
+    std::string reason;
+    if (!WriteIndexedPng(path, pixels, width, height, scale, FileKinds::StreamsToo, &reason)) {
+        return Failure("cannot write " + path + ": " + reason);
     }
     return 0;
 }
@@ -420,8 +437,9 @@ static int RunDepth(const RenderOptions& options) {
     if (!ReadGreyPng(options.Files[0], picture, error)) return Failure(error);
     if (!OpenRenderGraphics()) return Failure("graphics mode refused");
     const ImageBlock block = CanvasToBlock(DepthCanvas(picture));
-    if (!WriteDrawingFile(options.Files[1], block)) {
-        return Failure("cannot write " + options.Files[1]);
+    std::string reason;
+    if (!WriteDrawingFile(options.Files[1], block, FileKinds::StreamsToo, &reason)) {
+        return Failure("cannot write " + options.Files[1] + ": " + reason);
     }
     return 0;
 }

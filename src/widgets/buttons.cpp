@@ -71,11 +71,12 @@ void InitButtonTable() {
         b.Y1 = 279;
         b.Y2 = 295;
     }
-    // The letter-size arrows below the letter box.
-    ButtonTable[25].Label = ButtonLabels[25];
+    // The letter-size arrows below the letter box. (Each label is made a string before it is
+    // assigned: assigning the one-letter literal in place draws a false -Wrestrict from GCC 12.)
+    ButtonTable[25].Label = std::string(ButtonLabels[25]);
     ButtonTable[25].X1 = 33;
     ButtonTable[25].X2 = 56;
-    ButtonTable[26].Label = ButtonLabels[26];
+    ButtonTable[26].Label = std::string(ButtonLabels[26]);
     ButtonTable[26].X1 = 73;
     ButtonTable[26].X2 = 96;
     for (int16_t k = 25; k <= 26; ++k) {

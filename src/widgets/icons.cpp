@@ -1,9 +1,12 @@
 // The 20 tool icons: read once from the icon file at start-up and kept for the whole run.
 #include "widgets/icons.h"
 
-#include <fstream>
+#include <unistd.h>
 
-#include "files/find_file.h"
+#include <string>
+#include <vector>
+
+#include "disk/careful_file.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 
@@ -21,7 +24,10 @@ ImageBlock IconImage[IconCount + 1];
 void LoadIcons() {
     const uint16_t size = ImageSize(0, 0, 19, 15);
 
-    if (!FindOrdinaryFile(IconFile)) {
+    int fd = -1;
+    std::string reason;
+    const InputResult opened = OpenInputFile(IconFile, FileKinds::OrdinaryOnly, fd, reason);
+    if (opened == InputResult::Missing || opened == InputResult::NotOrdinary) {
         static const char* const missing[] = {
             "The file QUORVANT.DAT must be present in the current",
             "directory to run Quorvantis.  Check to make sure the",
@@ -30,8 +36,11 @@ void LoadIcons() {
         IconFileFailure(missing, 3);
     }
 
-    std::ifstream in(IconFile, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    const size_t wanted = static_cast<size_t>(size) * IconCount;
+    const bool read = opened == InputResult::Ok && ReadInputBytes(fd, wanted, bytes, reason);
+    if (fd >= 0) close(fd);
+    if (!read) {
         static const char* const unreadable[] = {
             "The file QUORVANT.DAT cannot be read.",
             "Make sure it may be read, or copy a fresh QUORVANT.DAT",
@@ -39,16 +48,16 @@ void LoadIcons() {
         };
         IconFileFailure(unreadable, 3);
     }
+    if (bytes.size() != wanted) {
+        static const char* const damaged[] = {
+            "The file QUORVANT.DAT is damaged or too short.",
+            "Copy a fresh QUORVANT.DAT from the installation into",
+            "the current directory to run Quorvantis.",
+        };
+        IconFileFailure(damaged, 3);
+    }
     for (int i = 1; i <= IconCount; ++i) {
-        IconImage[i].assign(size, 0);
-        in.read(reinterpret_cast<char*>(IconImage[i].data()), size);
-        if (in.gcount() != static_cast<std::streamsize>(size)) {
-            static const char* const damaged[] = {
-                "The file QUORVANT.DAT is damaged or too short.",
-                "Copy a fresh QUORVANT.DAT from the installation into",
-                "the current directory to run Quorvantis.",
-            };
-            IconFileFailure(damaged, 3);
-        }
+        const auto first = bytes.begin() + static_cast<long>(size) * (i - 1);
+        IconImage[i].assign(first, first + size);
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "disk/careful_file.h"
 #include "gfx/graph.h"
 #include "gfx/png.h"
 #include "platform/platform.h"
@@ -266,22 +267,21 @@ static void ApplyStep(const Command& command, long long step) {
     }
 }
 
+// The outputs of a script go through the careful writer; a pipe or device named as an output (a
+// test reading the dumps as they come) takes the bytes straight.
 static void WriteFileOrFail(const Command& command, const void* data, size_t size) {
-    std::FILE* file = std::fopen(command.Text.c_str(), "wb");
-    bool written = file != nullptr;
-    if (file) {
-        written = std::fwrite(data, 1, size, file) == size;
-        written = std::fclose(file) == 0 && written;
-    }
-    if (!written)
+    std::string reason;
+    if (!WriteWholeFile(command.Text, FileKinds::StreamsToo, data, size, reason))
         throw ReplayOutputError("line " + std::to_string(command.Line) + ": cannot write '" +
-                                command.Text + "'");
+                                command.Text + "': " + reason);
 }
 
 static void WritePng(const Command& command, const uint8_t* pixels) {
-    if (!WriteIndexedPng(command.Text, pixels, ScreenWidth, ScreenHeight))
+    std::string reason;
+    if (!WriteIndexedPng(command.Text, pixels, ScreenWidth, ScreenHeight, 1, FileKinds::StreamsToo,
+                         &reason))
         throw ReplayOutputError("line " + std::to_string(command.Line) + ": cannot write '" +
-                                command.Text + "'");
+                                command.Text + "': " + reason);
 }
 
 static void RunOutput(const Command& command) {
@@ -311,8 +311,10 @@ static void RunOutput(const Command& command) {
             std::string text;
             for (const int value :
                  {int{d.X}, int{d.Y}, int{d.Buttons}, DriverPointerShown() ? 1 : 0, int{d.Page},
-                  int{d.XMin}, int{d.XMax}, int{d.YMin}, int{d.YMax}})
-                text += (text.empty() ? "" : " ") + std::to_string(value);
+                  int{d.XMin}, int{d.XMax}, int{d.YMin}, int{d.YMax}}) {
+                if (!text.empty()) text += ' ';
+                text += std::to_string(value);
+            }
             text += "\n";
             WriteFileOrFail(command, text.data(), text.size());
             break;

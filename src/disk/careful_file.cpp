@@ -1,0 +1,479 @@
+// The one way files are read and written. Writing: a new file is made without a name (O_TMPFILE)
+// in the target's folder, filled, synced and only then linked into place, so a write that fails
+// or is killed leaves the target as it was and nothing behind; where a new file cannot stand in
+// for the old one, the old one is written in place with its bytes kept to be put back. Reading:
+// opened without blocking, checked on the open descriptor.
+#include "disk/careful_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+std::string SystemReason(int error) {
+    std::string text = std::strerror(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] + 32);
+    return text;
+}
+
+static std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The name a chain of symbolic links ends at, whether or not that file exists yet, so that a
+// link stays a link and the file it points to takes the bytes.
+static std::string FollowLinks(const std::string& name) {
+    std::string path = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t length = readlink(path.c_str(), target.data(), PATH_MAX);
+        if (length <= 0) return path;
+        const std::string link(target.data(), static_cast<size_t>(length));
+        path = link[0] == '/' ? link : DirectoryOf(path) + "/" + link;
+    }
+    return path;
+}
+
+static mode_t CurrentUmask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// ---- Named temporary files and what killed writers left of them ----
+
+static const char TemporaryPrefix[] = ".quorvantis-";
+static const char TemporarySuffix[] = ".tmp";
+
+// A fresh temporary name in dir: ".quorvantis-PID-NNNNNNNN.tmp", short whatever the target's name.
+static std::string TemporaryName(const std::string& dir) {
+    static unsigned counter = 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    char tail[64];
+    std::snprintf(
+        tail, sizeof tail, "%ld-%08lx", static_cast<long>(getpid()),
+        static_cast<unsigned long>((now.tv_nsec ^ (++counter * 2654435761u)) & 0xFFFFFFFF));
+    return dir + "/" + TemporaryPrefix + tail + TemporarySuffix;
+}
+
+// Removes the temporary files that writers of ours left in dir when they were killed: our own
+// kind of name, our own files, and the process that made each no longer runs.
+static void RemoveLeftovers(const std::string& dir) {
+    DIR* folder = opendir(dir.c_str());
+    if (folder == nullptr) return;
+    const size_t prefix = sizeof TemporaryPrefix - 1, suffix = sizeof TemporarySuffix - 1;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix + suffix || name.compare(0, prefix, TemporaryPrefix) != 0 ||
+            name.compare(name.size() - suffix, suffix, TemporarySuffix) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix, &end, 10);
+        if (pid <= 0 || pid == getpid() || end == nullptr || *end != '-') continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (fstatat(dirfd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlinkat(dirfd(folder), name.c_str(), 0);
+    }
+    closedir(folder);
+}
+
+// Closes and removes a new file that is not to be used.
+static void DropNewFile(OutputFile& out) {
+    const int error = errno;  // the reason for dropping it, kept for the caller
+    if (out.Fd >= 0) close(out.Fd);
+    if (!out.TemporaryName.empty()) unlink(out.TemporaryName.c_str());
+    out.Fd = -1;
+    out.TemporaryName.clear();
+    out.Unnamed = false;
+    errno = error;
+}
+
+// A new, empty file in the target's folder for the bytes: unnamed where the system allows, else
+// under a temporary name. mode is that of the file it replaces, or 0 for a new file, which takes
+// what the umask gives. False with errno set when the folder takes no new file.
+static bool MakeNewFile(OutputFile& out, mode_t mode) {
+    RemoveLeftovers(out.Directory);
+#ifdef O_TMPFILE
+    // Linking an unnamed file into place goes through /proc/self/fd.
+    if (access("/proc/self/fd", X_OK) == 0) {
+        const int fd = open(out.Directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            out.Fd = fd;
+            out.Unnamed = true;
+            if (mode == 0 || fchmod(fd, mode) == 0) return true;
+            DropNewFile(out);
+            return false;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    }
+#endif
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string name = TemporaryName(out.Directory);
+        const int fd = open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return false;
+        out.Fd = fd;
+        out.TemporaryName = name;
+        if (fchmod(fd, mode != 0 ? mode : 0666 & ~CurrentUmask()) == 0) return true;
+        DropNewFile(out);
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+static bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// ---- Writing ----
+
+// An existing ordinary file: replaced by a new file where the new one can be the same to its
+// user (one link, same owner, group and mode), else written in place.
+static bool BeginExisting(OutputFile& out, std::string& reason) {
+    // Only a file the user may open for writing is written, whatever the folder allows.
+    const int fd = open(out.Target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    struct stat old {};
+    if (fstat(fd, &old) != 0 || !S_ISREG(old.st_mode)) {
+        close(fd);
+        reason = "not an ordinary file";
+        return false;
+    }
+    out.Exists = true;
+    if (old.st_nlink == 1 && MakeNewFile(out, old.st_mode & 07777)) {
+        const bool sameOwner = (old.st_uid == geteuid() && old.st_gid == getegid()) ||
+                               fchown(out.Fd, old.st_uid, old.st_gid) == 0;
+        // A change of owner clears the set-id bits, so the mode is set again after it.
+        if (sameOwner && fchmod(out.Fd, old.st_mode & 07777) == 0) {
+            close(fd);
+            out.How = OutputFile::Way::Replace;
+            return true;
+        }
+        DropNewFile(out);
+    }
+    // In place: the old bytes are read first, to be put back should the write fail.
+    try {
+        std::string error;
+        const int reader = open(out.Target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const bool read = reader >= 0 && ReadInputBytes(reader, SIZE_MAX, out.OldBytes, error);
+        if (reader >= 0) close(reader);
+        if (!read) {
+            reason = error.empty() ? SystemReason(errno) : error;
+            close(fd);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        reason = "out of memory";
+        close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out.Fd = fd;
+    out.How = OutputFile::Way::InPlace;
+    return true;
+}
+
+bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
+                     std::string& reason) {
+    out = OutputFile{};
+    if (name.empty()) {
+        reason = "no file name given";
+        return false;
+    }
+    if (kinds == FileKinds::StreamsToo && name == "-") {
+        out.Fd = dup(STDOUT_FILENO);
+        if (out.Fd < 0) {
+            reason = SystemReason(errno);
+            return false;
+        }
+        out.How = OutputFile::Way::Stream;
+        return true;
+    }
+    struct stat st {};
+    const bool exists = stat(name.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    if (exists && S_ISDIR(st.st_mode)) {
+        reason = SystemReason(EISDIR);
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A pipe or terminal named as the output takes the bytes as they come; a pipe waits for
+        // its reader, as with any command-line tool. Nothing else that is not a file is written.
+        if (kinds != FileKinds::StreamsToo || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+            reason = "not an ordinary file";
+            return false;
+        }
+        out.Fd = open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        struct stat opened {};
+        if (out.Fd < 0 || fstat(out.Fd, &opened) != 0 || S_ISREG(opened.st_mode) ||
+            S_ISDIR(opened.st_mode)) {
+            reason = out.Fd < 0 ? SystemReason(errno) : "not a pipe or device";
+            if (out.Fd >= 0) close(out.Fd);
+            out.Fd = -1;
+            return false;
+        }
+        out.How = OutputFile::Way::Stream;
+        return true;
+    }
+    out.Target = FollowLinks(name);
+    out.Directory = DirectoryOf(out.Target);
+    if (exists) return BeginExisting(out, reason);
+    if (!MakeNewFile(out, 0)) {
+        reason = SystemReason(errno);
+        DropNewFile(out);
+        return false;
+    }
+    out.How = OutputFile::Way::Replace;
+    return true;
+}
+
+bool WriteOutputBytes(OutputFile& out, const void* data, size_t size, std::string& reason) {
+    if (out.Fd < 0) {
+        reason = "not open";
+        return false;
+    }
+    if (!WriteAll(out.Fd, static_cast<const uint8_t*>(data), size)) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    return true;
+}
+
+// In place, after a failure: the old bytes back, the old length, synced.
+static void PutOldBytesBack(OutputFile& out) {
+    if (lseek(out.Fd, 0, SEEK_SET) == 0 &&
+        WriteAll(out.Fd, out.OldBytes.data(), out.OldBytes.size()))
+        if (ftruncate(out.Fd, static_cast<off_t>(out.OldBytes.size())) == 0) fsync(out.Fd);
+}
+
+static void SyncDirectory(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Gives the finished new file the target's name; false with errno set.
+static bool PutNewFileInPlace(OutputFile& out) {
+    // The target must still be an ordinary file (or absent) at the moment it is replaced.
+    struct stat now {};
+    if (lstat(out.Target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
+        errno = EEXIST;
+        return false;
+    }
+    if (!out.Unnamed) {
+        if (rename(out.TemporaryName.c_str(), out.Target.c_str()) != 0) return false;
+        out.TemporaryName.clear();
+        return true;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(out.Fd);
+    if (!out.Exists) {
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, out.Target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) return false;
+    }
+    // A name cannot be linked over, so the new file gets a temporary name for the instant before
+    // it is renamed over the target.
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string name = TemporaryName(out.Directory);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (rename(name.c_str(), out.Target.c_str()) == 0) return true;
+        const int error = errno;
+        unlink(name.c_str());
+        errno = error;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool FinishOutputFile(OutputFile& out, std::string& reason) {
+    bool ok = true;
+    switch (out.How) {
+        case OutputFile::Way::None:
+            reason = "not open";
+            return false;
+        case OutputFile::Way::Stream:
+            ok = close(out.Fd) == 0;
+            if (!ok) reason = SystemReason(errno);
+            out.Fd = -1;
+            break;
+        case OutputFile::Way::InPlace: {
+            const off_t length = lseek(out.Fd, 0, SEEK_CUR);
+            ok = length >= 0 && ftruncate(out.Fd, length) == 0 && fsync(out.Fd) == 0;
+            if (!ok) {
+                reason = SystemReason(errno);
+                PutOldBytesBack(out);
+            }
+            close(out.Fd);
+            out.Fd = -1;
+            break;
+        }
+        case OutputFile::Way::Replace:
+            ok = fsync(out.Fd) == 0 && PutNewFileInPlace(out);
+            if (!ok) reason = SystemReason(errno);
+            DropNewFile(out);
+            if (ok) SyncDirectory(out.Directory);
+            break;
+    }
+    out.How = OutputFile::Way::None;
+    out.OldBytes.clear();
+    return ok;
+}
+
+void AbandonOutputFile(OutputFile& out) {
+    switch (out.How) {
+        case OutputFile::Way::None:
+            return;
+        case OutputFile::Way::Stream:
+            close(out.Fd);
+            out.Fd = -1;
+            break;
+        case OutputFile::Way::InPlace:
+            PutOldBytesBack(out);
+            close(out.Fd);
+            out.Fd = -1;
+            break;
+        case OutputFile::Way::Replace:
+            DropNewFile(out);
+            break;
+    }
+    out.How = OutputFile::Way::None;
+    out.OldBytes.clear();
+}
+
+bool WriteWholeFile(const std::string& name, FileKinds kinds, const void* data, size_t size,
+                    std::string& reason) {
+    OutputFile out;
+    if (!BeginOutputFile(name, kinds, out, reason)) return false;
+    if (!WriteOutputBytes(out, data, size, reason)) {
+        AbandonOutputFile(out);
+        return false;
+    }
+    return FinishOutputFile(out, reason);
+}
+
+// ---- Reading ----
+
+InputResult OpenInputFile(const std::string& name, FileKinds kinds, int& fd, std::string& reason,
+                          int waitMilliseconds) {
+    fd = -1;
+    if (name.empty()) {
+        reason = "no file name given";
+        return InputResult::Missing;
+    }
+    if (kinds == FileKinds::StreamsToo && name == "-") {
+        fd = dup(STDIN_FILENO);
+        if (fd >= 0) return InputResult::Ok;
+        reason = SystemReason(errno);
+        return InputResult::Unreadable;
+    }
+    // Without O_NONBLOCK, opening a pipe waits for a writer: possibly for ever.
+    const int opened = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (opened < 0) {
+        const int error = errno;
+        reason = SystemReason(error);
+        struct stat st {};
+        if (stat(name.c_str(), &st) != 0) return InputResult::Missing;
+        return S_ISREG(st.st_mode) ? InputResult::Unreadable : InputResult::NotOrdinary;
+    }
+    struct stat st {};
+    if (fstat(opened, &st) != 0) {
+        reason = SystemReason(errno);
+        close(opened);
+        return InputResult::Unreadable;
+    }
+    const bool stream = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
+    if (!S_ISREG(st.st_mode) && !(kinds == FileKinds::StreamsToo && stream)) {
+        reason = S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "not an ordinary file";
+        close(opened);
+        return InputResult::NotOrdinary;
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        // A pipe is read once something is written to it (or its writer has come and gone).
+        pollfd wait{opened, POLLIN, 0};
+        int ready;
+        do {
+            ready = poll(&wait, 1, waitMilliseconds);
+        } while (ready < 0 && errno == EINTR);
+        if (ready <= 0) {
+            reason = ready == 0 ? "nothing was written to it" : SystemReason(errno);
+            close(opened);
+            return InputResult::Unreadable;
+        }
+    }
+    fcntl(opened, F_SETFL, fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+    fd = opened;
+    return InputResult::Ok;
+}
+
+bool ReadInputBytes(int fd, size_t limit, std::vector<uint8_t>& bytes, std::string& reason) {
+    bytes.clear();
+    constexpr size_t Chunk = 64 * 1024;
+    while (bytes.size() < limit) {
+        const size_t want = std::min(Chunk, limit - bytes.size());
+        const size_t at = bytes.size();
+        bytes.resize(at + want);
+        const ssize_t got = read(fd, bytes.data() + at, want);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(at);
+            continue;
+        }
+        if (got < 0) {
+            reason = SystemReason(errno);
+            bytes.clear();
+            return false;
+        }
+        bytes.resize(at + static_cast<size_t>(got));
+        if (got == 0) break;
+    }
+    return true;
+}
+
+bool IsSameFile(const std::string& input, const std::string& output) {
+    struct stat in {
+    }, out{};
+    const bool haveIn =
+        input == "-" ? fstat(STDIN_FILENO, &in) == 0 : stat(input.c_str(), &in) == 0;
+    const bool haveOut =
+        output == "-" ? fstat(STDOUT_FILENO, &out) == 0 : stat(output.c_str(), &out) == 0;
+    return haveIn && haveOut && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}

@@ -1,0 +1,82 @@
+// Every file the program, the replay tool and the companion read or write goes through here, so
+// that one policy holds for all of them: an output appears whole or not at all, keeps the file's
+// own permissions, owner and links, never replaces what is not an ordinary file, and honours the
+// umask; an input is opened without blocking and checked after it is open.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a name may be besides an ordinary file. The program and the replay tool take ordinary files
+// only; the command-line companion also takes "-" (standard input or output) and writes straight
+// into a pipe or character device named as its output, or reads from one named as its input.
+enum class FileKinds { OrdinaryOnly, StreamsToo };
+
+// ---- Reading ----
+
+enum class InputResult { Ok, Missing, NotOrdinary, Unreadable };
+
+// How long a named pipe given as an input may stay without a writer before the read gives up.
+constexpr int StreamWaitMilliseconds = 10000;
+
+// Opens name for reading; on Ok, fd is open (and is standard input's own descriptor for "-" with
+// StreamsToo, which the caller must not close: use CloseInputFile). The open never blocks: what
+// is opened is checked with fstat, so a name swapped for a pipe between a check and the open is
+// refused, not waited on. A pipe taken with StreamsToo is waited on for at most waitMilliseconds
+// for something to read. reason is the system's own ("permission denied").
+InputResult OpenInputFile(const std::string& name, FileKinds kinds, int& fd, std::string& reason,
+                          int waitMilliseconds = StreamWaitMilliseconds);
+void CloseInputFile(int fd);
+
+// Reads at most limit bytes from fd into bytes (replacing them); false with the reason on a read
+// error.
+bool ReadInputBytes(int fd, size_t limit, std::vector<uint8_t>& bytes, std::string& reason);
+
+// ---- Writing ----
+
+// One output in progress. Its bytes go to Fd (from the start, in order); FinishOutputFile puts
+// them in place, AbandonOutputFile leaves everything as it was.
+struct OutputFile {
+    enum class Way { None, Replace, InPlace, Stream };
+    Way How = Way::None;
+    int Fd = -1;
+    bool OwnsFd = true;             // false for standard output
+    std::string Target;             // the ordinary file that takes the bytes, links followed
+    std::string Directory;          // the target's folder
+    std::string TemporaryName;      // a named temporary file in that folder, when there is one
+    bool Unnamed = false;           // the new file has no name until it is finished
+    bool Exists = false;            // the target was there before
+    std::vector<uint8_t> OldBytes;  // in place: what the file held, to put back on failure
+};
+
+// Starts writing name. The bytes go to a new file that takes the name only when complete; where
+// that cannot keep the file as it is (a second hard link, an owner or group that a new file could
+// not have, a folder that takes no new file) the file is written in place, with its old bytes
+// kept to be put back if the write fails. A file that cannot be opened for writing is not
+// written. False with the reason, and nothing changed, when the output cannot be had.
+bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
+                     std::string& reason);
+// Writes size bytes to the output; false with the reason on failure (the output is then still to
+// be abandoned).
+bool WriteOutputBytes(OutputFile& out, const void* data, size_t size, std::string& reason);
+// Ends a complete output: synced and put in place. On failure everything is as it was.
+bool FinishOutputFile(OutputFile& out, std::string& reason);
+// Ends an output that failed: the target and its folder are left as they were (a stream keeps
+// what it was given).
+void AbandonOutputFile(OutputFile& out);
+
+// The whole output in one call.
+bool WriteWholeFile(const std::string& name, FileKinds kinds, const void* data, size_t size,
+                    std::string& reason);
+
+// True when output would write the very file that input names (same device and inode, through
+// links and hard links alike). "-" stands for standard input as an input, standard output as an
+// output.
+bool IsSameFile(const std::string& input, const std::string& output);
+
+// The system's reason for an error number, as a phrase: "permission denied".
+std::string SystemReason(int error);
