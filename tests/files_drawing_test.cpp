@@ -47,7 +47,7 @@ std::vector<uint8_t> PatternFile() {
 
 bool NoTemporaryLeft(const std::string& dir) {
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().rfind(".quorvant-", 0) == 0) return false;
+        if (entry.path().filename().string().rfind(".quorvant", 0) == 0) return false;
     return true;
 }
 
@@ -251,8 +251,9 @@ TEST(SaveLoadCommands, SaveThenLoadGivesBackEveryCanvasPixel) {
 struct Refusal {
     const char* Name;
     bool Save;          // Save (else Load) under Name
-    const char* Setup;  // "short", "foreign", "dir", "plain", or "" for nothing
+    const char* Setup;  // "short", "foreign", "dir", "plain", "read-only", "theirs", or ""
     std::string Message;
+    bool Unprivileged = false;  // the program runs as nobody, so that permissions bind it
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) {
@@ -267,7 +268,22 @@ TEST_P(SaveLoadRefusals, ReportWaitForAClickAndChangeNothing) {
     const std::string& dir = temp.Path;
     WriteFileBytes(dir + "/in.sav", PatternFile());
     const std::string setup = r.Setup;
-    if (setup == "short") {
+    const std::vector<uint8_t> old(300, 0x42);
+    std::string prefix;
+    if (r.Unprivileged) {
+        if (setup == "theirs" && geteuid() != 0) GTEST_SKIP() << "someone else's file needs root";
+        chmod(dir.c_str(), 01777);  // a shared folder
+        prefix = UnprivilegedPrefix();
+    }
+    if (setup == "read-only" || setup == "theirs") {
+        // The user's own file made read-only, or root's file; either way the folder would
+        // allow a rename over it.
+        WriteFileBytes(dir + "/" + r.Name, old);
+        if (setup == "read-only" && geteuid() == 0) {
+            ASSERT_EQ(chown((dir + "/" + r.Name).c_str(), NobodyId, NobodyId), 0);
+        }
+        chmod((dir + "/" + r.Name).c_str(), setup == "read-only" ? 0444 : 0644);
+    } else if (setup == "short") {
         std::vector<uint8_t> bytes = PatternFile();
         bytes.resize(DrawingFileSize - 1);
         WriteFileBytes(dir + "/" + r.Name, bytes);
@@ -285,7 +301,7 @@ TEST_P(SaveLoadRefusals, ReportWaitForAClickAndChangeNothing) {
                                (r.Save ? SaveAs(r.Name) : LoadAs(r.Name)) +
                                "move 412 287\ndump 0 waiting.dump\n"
                                "click 412 287\nwait 1\ndump 0 after.dump\n";
-    const ReplayRun run = RunReplay(script, {}, dir);
+    const ReplayRun run = RunReplay(script, {}, dir, prefix);
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     const PageDump before = ReadDump(run.Path("before.dump"));
     const PageDump waiting = ReadDump(run.Path("waiting.dump"));
@@ -301,6 +317,9 @@ TEST_P(SaveLoadRefusals, ReportWaitForAClickAndChangeNothing) {
     if (setup == "plain") {
         EXPECT_EQ(ReadFileBytes(dir + "/plain"), (std::vector<uint8_t>{1, 2, 3}));
     }
+    if (setup == "read-only" || setup == "theirs") {
+        EXPECT_EQ(ReadFileBytes(dir + "/" + r.Name), old);
+    }
     EXPECT_TRUE(NoTemporaryLeft(dir));
 }
 
@@ -315,6 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"dir.sav", true, "dir", "Could not save file: dir.sav"},
                       Refusal{"plain/x.sav", true, "plain", "Could not save file: plain/x.sav"},
                       Refusal{"/proc/x.sav", true, "", "Could not save file: /proc/x.sav"},
-                      Refusal{"", true, "", "No file name given"}));
+                      Refusal{"", true, "", "No file name given"},
+                      Refusal{"ro.sav", true, "read-only", "Could not save file: ro.sav", true},
+                      Refusal{"theirs.sav", true, "theirs", "Could not save file: theirs.sav",
+                              true}));
 
 }  // namespace

@@ -21,7 +21,7 @@ enum class FileKinds { OrdinaryOnly, StreamsToo };
 enum class InputResult { Ok, Missing, NotOrdinary, Unreadable };
 
 // How long a named pipe given as an input may stay without a writer before the read gives up.
-constexpr int StreamWaitMilliseconds = 10000;
+constexpr int StreamWaitMilliseconds = 5000;
 
 // Opens name for reading; on Ok, fd is open (and is standard input's own descriptor for "-" with
 // StreamsToo, which the caller must not close: use CloseInputFile). The open never blocks: what

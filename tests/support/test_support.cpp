@@ -25,6 +25,12 @@ std::string MakeTempDir() {
     return pattern;
 }
 
+std::string UnprivilegedPrefix() {
+    if (geteuid() != 0) return "";
+    return "setpriv --reuid=" + std::to_string(NobodyId) + " --regid=" + std::to_string(NobodyId) +
+           " --clear-groups";
+}
+
 TempDir::~TempDir() {
     fs::remove_all(Path);
 }
@@ -34,8 +40,8 @@ static std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-ReplayRun RunReplay(const std::string& script, const ReplayOptions& options,
-                    const std::string& dir) {
+ReplayRun RunReplay(const std::string& script, const ReplayOptions& options, const std::string& dir,
+                    const std::string& prefix) {
     ReplayRun run;
     run.Dir = dir.empty() ? MakeTempDir() : dir;
     const fs::path data(QUORVANTIS_DATA_DIR);
@@ -49,8 +55,8 @@ ReplayRun RunReplay(const std::string& script, const ReplayOptions& options,
         std::ofstream out(run.Dir + "/script.txt");
         out << script;
     }
-    const std::string command = "cd '" + run.Dir + "' && '" + QUORVANTIS_REPLAY_BIN + "' " +
-                                options.Flags + " script.txt >stdout.txt 2>stderr.txt";
+    const std::string command = "cd '" + run.Dir + "' && " + prefix + " '" + QUORVANTIS_REPLAY_BIN +
+                                "' " + options.Flags + " script.txt >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.Stdout = ReadText(run.Dir + "/stdout.txt");

@@ -13,6 +13,12 @@ struct ReplayOptions {
     bool WithHelp = true;   // copy quorvant.hlp into the directory
 };
 
+// The command prefix that runs a program as the unprivileged user nobody (65534) when the tests
+// run as root, so that file permissions bind it; "" otherwise, the tests' own user being bound
+// by them already.
+std::string UnprivilegedPrefix();
+constexpr unsigned NobodyId = 65534;
+
 struct ReplayRun {
     int ExitCode = -1;
     std::string Stdout;
@@ -30,9 +36,10 @@ struct TempDir {
     ~TempDir();
 };
 
-// Runs quorvantis-replay on the script text in a fresh directory (or in dir when given).
+// Runs quorvantis-replay on the script text in a fresh directory (or in dir when given), under
+// the command prefix when one is given (e.g. UnprivilegedPrefix()).
 ReplayRun RunReplay(const std::string& script, const ReplayOptions& options = {},
-                    const std::string& dir = "");
+                    const std::string& dir = "", const std::string& prefix = "");
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
