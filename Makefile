@@ -11,10 +11,20 @@ deps:
 	@bash scripts/deps.sh
 
 test: deps
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVANTIS_SANITIZE=ON -DQUORVANTIS_BENCH=OFF
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVANTIS_SANITIZE=ON -DQUORVANTIS_BENCH=OFF \
+	  -DQUORVANTIS_WERROR=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-short
+	$(MAKE) warnings
+
+# Everything built as a release, where the optimiser finds warnings a debug build does not: a
+# build of ours prints none, and this keeps it so.
+WARNINGS_BUILD := build/warnings
+.PHONY: warnings
+warnings: deps
+	cmake -S . -B $(WARNINGS_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVANTIS_WERROR=ON
+	cmake --build $(WARNINGS_BUILD) -j $(JOBS)
 
 build: deps
 	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVANTIS_TESTS=OFF
@@ -46,7 +56,7 @@ FUZZ_SECONDS ?= 60
 .PHONY: fuzz fuzz-short
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DQUORVANTIS_FUZZ=ON -DQUORVANTIS_TESTS=OFF -DQUORVANTIS_BENCH=OFF
+	  -DQUORVANTIS_FUZZ=ON -DQUORVANTIS_TESTS=OFF -DQUORVANTIS_BENCH=OFF -DQUORVANTIS_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	bash fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

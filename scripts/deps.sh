@@ -14,6 +14,7 @@ packages=(
   netpbm                               # pamstereogram, the peer our generator is measured against
   python3                              # the benchmarks' timing of frames through Xlib
   clang libclang-rt-14-dev             # libFuzzer, for the fuzz targets
+  util-linux                           # setpriv: the file-permission tests run as nobody under root
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -294,8 +294,12 @@ static const char* const HelpText =
     "              y 46..294 (480 x 249)\n"
     "  --help      this text\n"
     "\n"
+    "An input may be - (standard input) or a pipe; the output may be - (standard\n"
+    "output), a pipe or a device, which take the bytes as they come. A file is\n"
+    "replaced only once its new content is complete, and only if you may write it.\n"
+    "\n"
     "Exit status: 0 done, 1 an input could not be read or the output not written\n"
-    "(nothing is left half-written), 2 a usage error.\n";
+    "(nothing is left half-written), 2 a usage error (or an output that is an input).\n";
 
 struct RenderOptions {
     std::vector<std::string> Files;
