@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -236,18 +235,10 @@ TEST_F(CarefulFileTest, AWriteInPlaceThatFailsPutsTheOldBytesBack) {
     const std::vector<uint8_t> old(500, 0x5A);
     WriteFileBytes(Path("keep.sav"), old);
     fs::create_hard_link(Path("keep.sav"), Path("other.sav"));
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string reason;
-    const bool written =
-        WriteDrawingFile(Path("keep.sav"), SomeDrawing(), FileKinds::OrdinaryOnly, &reason);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(UnderFileSizeLimit(1000, [&] {
+        return WriteDrawingFile(Path("keep.sav"), SomeDrawing(), FileKinds::OrdinaryOnly, &reason);
+    }));
     EXPECT_EQ(reason, "file too large");
     EXPECT_EQ(ReadFileBytes(Path("keep.sav")), old);
     EXPECT_EQ(ReadFileBytes(Path("other.sav")), old);

@@ -1,8 +1,6 @@
 // Drawing files: the file operations under Save and Load, and the two commands end to end through
 // the file dialog, with every refusal and failure they must survive.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -110,16 +108,8 @@ TEST_F(DrawingFileTest, FailedWritesLeaveTargetAndDirectoryAsTheyWere) {
 TEST_F(DrawingFileTest, AWriteThatFailsHalfwayKeepsTheOldFile) {
     const std::vector<uint8_t> old(DrawingFileSize, 0x5A);
     WriteFileBytes(Path("keep.sav"), old);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previous = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WriteDrawingFile(Path("keep.sav"), PatternFile());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(UnderFileSizeLimit(
+        1000, [&] { return WriteDrawingFile(Path("keep.sav"), PatternFile()); }));
     EXPECT_EQ(ReadFileBytes(Path("keep.sav")), old);
     EXPECT_TRUE(NoTemporaryLeft(dir));
 }

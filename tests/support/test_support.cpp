@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +64,19 @@ ReplayRun RunReplay(const std::string& script, const ReplayOptions& options, con
     run.Stdout = ReadText(run.Dir + "/stdout.txt");
     run.Stderr = ReadText(run.Dir + "/stderr.txt");
     return run;
+}
+
+bool UnderFileSizeLimit(long limit, const std::function<bool()>& write) {
+    rlimit saved{};
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) throw std::runtime_error("getrlimit failed");
+    auto* previous = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails, not the process
+    rlimit small = saved;
+    small.rlim_cur = static_cast<rlim_t>(limit);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) throw std::runtime_error("setrlimit failed");
+    const bool result = write();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    return result;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct TempDir {
 // the command prefix when one is given (e.g. UnprivilegedPrefix()).
 ReplayRun RunReplay(const std::string& script, const ReplayOptions& options = {},
                     const std::string& dir = "", const std::string& prefix = "");
+
+// Runs write with the process's file size limit at limit bytes, so that a write stops short there
+// as on a full disk; returns what write returned.
+bool UnderFileSizeLimit(long limit, const std::function<bool()>& write);
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
