@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 
 std::string SystemReason(int error) {
     std::string text = std::strerror(error);
@@ -107,9 +108,9 @@ static void DropNewFile(OutputFile& out) {
 }
 
 // A new, empty file in the target's folder for the bytes: unnamed where the system allows, else
-// under a temporary name. mode is that of the file it replaces, or 0 for a new file, which takes
-// what the umask gives. False with errno set when the folder takes no new file.
-static bool MakeNewFile(OutputFile& out, mode_t mode) {
+// under a temporary name. mode is that of the file it replaces; a new file takes what the umask
+// gives. False with errno set when the folder takes no new file.
+static bool MakeNewFile(OutputFile& out, std::optional<mode_t> mode) {
     RemoveLeftovers(out.Directory);
 #ifdef O_TMPFILE
     // Linking an unnamed file into place goes through /proc/self/fd.
@@ -118,7 +119,7 @@ static bool MakeNewFile(OutputFile& out, mode_t mode) {
         if (fd >= 0) {
             out.Fd = fd;
             out.Unnamed = true;
-            if (mode == 0 || fchmod(fd, mode) == 0) return true;
+            if (!mode || fchmod(fd, *mode) == 0) return true;
             DropNewFile(out);
             return false;
         }
@@ -132,7 +133,7 @@ static bool MakeNewFile(OutputFile& out, mode_t mode) {
         if (fd < 0) return false;
         out.Fd = fd;
         out.TemporaryName = name;
-        if (fchmod(fd, mode != 0 ? mode : 0666 & ~CurrentUmask()) == 0) return true;
+        if (fchmod(fd, mode ? *mode : 0666 & ~CurrentUmask()) == 0) return true;
         DropNewFile(out);
         return false;
     }
@@ -173,8 +174,10 @@ static bool BeginExisting(OutputFile& out, std::string& reason) {
     }
     out.Exists = true;
     if (old.st_nlink == 1 && MakeNewFile(out, old.st_mode & 07777)) {
-        const bool sameOwner = (old.st_uid == geteuid() && old.st_gid == getegid()) ||
-                               fchown(out.Fd, old.st_uid, old.st_gid) == 0;
+        struct stat made {};
+        const bool sameOwner = fstat(out.Fd, &made) == 0 &&
+                               ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
+                                fchown(out.Fd, old.st_uid, old.st_gid) == 0);
         // A change of owner clears the set-id bits, so the mode is set again after it.
         if (sameOwner && fchmod(out.Fd, old.st_mode & 07777) == 0) {
             close(fd);
@@ -253,7 +256,7 @@ bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
     out.Target = FollowLinks(name);
     out.Directory = DirectoryOf(out.Target);
     if (exists) return BeginExisting(out, reason);
-    if (!MakeNewFile(out, 0)) {
+    if (!MakeNewFile(out, std::nullopt)) {
         reason = SystemReason(errno);
         DropNewFile(out);
         return false;
