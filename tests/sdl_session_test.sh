@@ -45,9 +45,13 @@ line_steps=4
 centre=(400 150)
 outside=(440 170)
 beside_field=(600 150)  # the click that brings the result view's buttons, off the dot field
+margin=(620 150)        # the blue margin right of the canvas, where a click does nothing
 
 # ---- The replay of the same session, with its pictures at the moments the window is checked.
 cat >"$work/reference/script" <<EOF
+move ${margin[*]}
+screen start.png
+click ${margin[*]}
 click ${line_tool[*]}
 drag ${line_from[*]} ${line_to[*]} $line_steps
 click ${red[*]}
@@ -80,7 +84,7 @@ code=$?
 set -e
 [ "$code" -eq 0 ] || fail "the replay of the session ended with exit code $code: $(cat "$work/replay.err")"
 grep -q "replay: script ended" "$work/replay.err" && fail "the replay did not quit at the end of the session"
-for picture in drawn picture buttons returned save_dialog saved cleared loaded; do
+for picture in start drawn picture buttons returned save_dialog saved cleared loaded; do
     [ -s "$work/reference/$picture.png" ] || fail "the replay tool wrote no $picture.png"
 done
 [ -s "$work/reference/quorvant.sav" ] || fail "the replay saved no drawing"
@@ -95,11 +99,6 @@ launched=$(date -u +%s%N)
 program_pid=$!
 find_window
 shown=$(date -u +%s%N)
-
-click() {
-    point "$1" "$2"
-    xdotool click 1
-}
 
 # The program seeds the stereogram's dots from the time of day and the replay from --seed, so
 # the result view is compared with the replay's off the dot field (x 80..559, y 55..294) only:
@@ -129,6 +128,11 @@ expect_result_view() {
     done
     fail "the window differs from the replay's $name.png off the dot field in $off pixels"
 }
+
+# The work screen, ready for input, before the first click.
+point "${margin[@]}"
+expect_screen start
+focus_click "${margin[@]}"
 
 # A line dragged across the canvas in white, the colour at start.
 click "${line_tool[@]}"

@@ -34,27 +34,39 @@ set -e
 grep -q "Sorry, you must have at least EGA level graphics" "$work/nodisplay.err" ||
     fail "without a display the message is missing from standard error: $(cat "$work/nodisplay.err")"
 
-# ---- The reference pictures, from the replay machine on the same steps.
+# ---- The reference pictures, from the replay machine on the same steps: one after each input
+# whose answer the next input depends on, since the window is waited for at each of them.
 cat >"$work/reference/script" <<'EOF'
 move 400 150
 screen start.png
+click 620 150
 move 300 200
 screen moved.png
+click 400 150
 drag 400 150 100 150
 screen scribbled.png
 click 244 287
+screen save_dialog.png
 click 230 222
+screen name_field.png
 type ab
 ext 71
 ext 75
 key 13
 screen named.png
 click 390 222
+screen aborted.png
 close
 screen closing.png
+click 345 162
+screen resumed.png
+click 580 287
+screen quitting.png
+click 280 162
 EOF
 (cd "$work/reference" && "$replay" script >/dev/null 2>&1) || fail "the replay tool failed on the reference script"
-for picture in start moved scribbled named closing; do
+for picture in start moved scribbled save_dialog name_field named aborted closing resumed \
+    quitting; do
     [ -s "$work/reference/$picture.png" ] || fail "the replay tool wrote no $picture.png"
 done
 
@@ -70,6 +82,7 @@ find_window
 
 point 400 150
 expect_screen start
+focus_click 620 150  # the blue margin right of the canvas
 point 300 200
 expect_screen moved
 
@@ -86,8 +99,11 @@ point 300 200
 expect_screen moved
 
 # Scribble keeps the pointer on the canvas (x 208..608): dragged to x 100, the system pointer is
-# put back on the canvas's left edge at once, and the dot lands there.
-point 400 150
+# put back on the canvas's left edge at once, and the dot lands there. A click first sets the dot
+# where the drag starts: the drag's own press leaves one there when the program reads it before
+# the motion after it comes, and none when it reads the two together, and the press shows nothing
+# to wait for, the arrow covering its own hot spot.
+click 400 150
 xdotool mousedown 1
 point 100 150
 want_x=$(root_x 208 150)
@@ -102,46 +118,52 @@ xdotool mouseup 1
 [ -n "$confined" ] || fail "the system pointer is at $X,$Y, not on the canvas edge at $want_x,$want_y"
 expect_screen scribbled
 
-# Save opens the file dialog, Name edits the file name: typed keys arrive as PC key codes.
-point 244 287
-xdotool click 1
-sleep 0.3
-point 230 222
-xdotool click 1
-sleep 0.3
+# Save opens the file dialog, Name edits the file name: typed keys arrive as PC key codes. Keys
+# are typed once the field shows its cursor, since a key may be read ahead of mouse input.
+click 244 287
+expect_screen save_dialog
+click 230 222
+expect_screen name_field
 # Home, then Left at the first position is refused with the error chirp on the speaker.
 xdotool type --delay 50 ab
 xdotool key Home Left Return
 expect_screen named
-sleep 0.3
 # The chirp is a square wave rising from 220 Hz to 400 Hz: half periods of about 100 and 55
 # samples at 44,100 samples a second (16-bit, one channel).
-[ -s "$work/speaker.raw" ] || fail "the speaker wrote no samples"
-half_periods=$(od -An -v -td2 -w2 "$work/speaker.raw" | awk '
-    { if ($1 != last) { if (last != 0 && run > 0) print run; run = 0; last = $1 } run++ }')
-echo "$half_periods" | awk '$1 >= 99 && $1 <= 101 { low = 1 } $1 >= 54 && $1 <= 56 { high = 1 }
-    END { exit !(low && high) }' || fail "no 220 Hz and 400 Hz square wave among the speaker's samples"
+speaker_chirped() {
+    od -An -v -td2 -w2 "$work/speaker.raw" | awk '
+        { if ($1 != last) { if (last != 0 && run > 0) print run; run = 0; last = $1 } run++ }' |
+        awk '$1 >= 99 && $1 <= 101 { low = 1 } $1 >= 54 && $1 <= 56 { high = 1 }
+            END { exit !(low && high) }'
+}
+# The program queued the whole chirp before it read Return; SDL's audio thread writes the samples
+# out at the sound card's pace, so the file is read again until they are in it (up to 15 s).
+chirped=
+for _ in $(seq 60); do
+    if [ -s "$work/speaker.raw" ] && speaker_chirped; then chirped=1; break; fi
+    sleep 0.25
+done
+if [ -z "$chirped" ]; then
+    [ -s "$work/speaker.raw" ] || fail "the speaker wrote no samples"
+    fail "no 220 Hz and 400 Hz square wave among the speaker's samples"
+fi
 # Abort closes the dialog without saving.
-point 390 222
-xdotool click 1
-sleep 0.3
+click 390 222
+expect_screen aborted
 
 # A request to close asks "Are you sure?" first; No goes on. (SDL reports a terminate signal as
 # the same quit request as the window's close button, and without a window manager there is no
 # close button to press.)
 kill -TERM "$program_pid"
 expect_screen closing
-point 345 162
-xdotool click 1
-sleep 0.3
+click 345 162
+expect_screen resumed
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended on a close request answered No"
 
 # Quit by mouse: Quit, then Yes.
-point 580 287
-xdotool click 1
-sleep 0.5
-point 280 162
-xdotool click 1
+click 580 287
+expect_screen quitting
+click 280 162
 expect_clean_exit
 grep -q "Vellacourt" "$work/program.out" || fail "the exit notice is missing from standard output"
 [ ! -e "$work/run/quorvant.sav" ] || fail "Abort saved a drawing"

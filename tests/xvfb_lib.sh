@@ -83,6 +83,20 @@ measure_window() {
 root_x() { echo $((picture_x + (2 * $1 + 1) * picture_w / 1280)); }
 root_y() { echo $((picture_y + (2 * $2 + 1) * picture_h / 700)); }
 point() { xdotool mousemove "$(root_x "$1" "$2")" "$(root_y "$1" "$2")"; }
+# A click of the left button on screen pixel (x, y).
+click() {
+    point "$1" "$2"
+    xdotool click 1
+}
+
+# The first click of a test, on a spot where a click does nothing. SDL drops the first press it
+# reads within 10 ms of reading that its window took the input focus, as the click that only
+# focused the window; without a window manager it gives the window the focus itself as the window
+# maps, so a test's first press could be that one. Sent once the window shows a frame that answers
+# an input of the test (the focus came before that input, so the program has read it), this click
+# is taken or dropped to the same effect, and no later press is dropped. The replay's script holds
+# the same click.
+focus_click() { click "$1" "$2"; }
 
 # The window's picture now, taken back to 640 x 350, as $work/NAME.png.
 capture_screen() {
