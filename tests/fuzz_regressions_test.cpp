@@ -101,7 +101,7 @@ TEST(FuzzDepthPng, SkippedChunksLeaveTransparencyAndPixels) {
     comment.compression = PNG_TEXT_COMPRESSION_NONE;
     comment.key = key;
     comment.text = text;
-    bool written = false;
+    volatile bool written = false;  // set between setjmp and a possible longjmp
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_set_IHDR(png, info, 3, 1, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,

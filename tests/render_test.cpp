@@ -24,7 +24,7 @@ static std::string RenderBin() {
 
 // Runs the real quorvantis-render binary; returns its exit code.
 static int RunRenderBinary(const std::string& args) {
-    const std::string command = "'" + RenderBin() + "' " + args + " >/dev/null 2>&1";
+    const std::string command = std::string("'") + RenderBin() + "' " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -284,11 +284,16 @@ TEST(RenderDepth, ReadsEveryPngKindAsGrey) {
         TestPng Format;
         std::vector<uint8_t> Data;
     };
+    TestPng paletted;
+    paletted.ColorType = PNG_COLOR_TYPE_PALETTE;
+    paletted.Palette = palette;
+    TestPng paletted4 = paletted;
+    paletted4.BitDepth = 4;
     std::vector<Case> cases = {
         {"grey8", {PNG_COLOR_TYPE_GRAY, 8, false, {}}, grey},
         {"grey8-interlaced", {PNG_COLOR_TYPE_GRAY, 8, true, {}}, grey},
-        {"palette", {PNG_COLOR_TYPE_PALETTE, 8, false, palette}, {0, 1, 2, 3, 4, 5}},
-        {"palette4", {PNG_COLOR_TYPE_PALETTE, 4, false, palette}, {0x01, 0x23, 0x45}},
+        {"palette", paletted, {0, 1, 2, 3, 4, 5}},
+        {"palette4", paletted4, {0x01, 0x23, 0x45}},
     };
     Case grey16{"grey16", {PNG_COLOR_TYPE_GRAY, 16, false, {}}, {}};
     Case rgb{"rgb", {PNG_COLOR_TYPE_RGB, 8, false, {}}, {}};
