@@ -59,6 +59,7 @@ void LeaveScratchDir() {
 
 static bool Striped = false;
 static GraphSettings StripedSettings;
+static int16_t StripedVisualPage = 0;
 static std::vector<uint8_t> StripedPages[PageCount];
 
 void StartStripedGraphics() {
@@ -77,6 +78,7 @@ void StartStripedGraphics() {
         SetActivePage(0);
         SetFillStyle(SolidFill, 15);
         StripedSettings = Graph;
+        StripedVisualPage = GetVisualPage();
         Striped = true;
         return;
     }
@@ -87,6 +89,7 @@ void StartStripedGraphics() {
         MarkActiveChanged();
     }
     Graph.ActivePage = StripedSettings.ActivePage;
+    SetVisualPage(StripedVisualPage);
 }
 
 std::vector<uint8_t> PageCopy(int16_t page) {

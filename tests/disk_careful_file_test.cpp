@@ -25,7 +25,7 @@
 
 #include "disk/careful_file.h"
 #include "files/drawing_files.h"
-#include "gfx/png.h"
+#include "platform/png.h"
 #include "render/render.h"
 #include "test_support.h"
 

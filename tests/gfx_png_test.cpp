@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gfx/graph.h"
-#include "gfx/png.h"
+#include "platform/png.h"
 #include "test_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "files/drawing_files.h"
-#include "gfx/png.h"
+#include "platform/png.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/graph.h"
-#include "gfx/png.h"
+#include "platform/png.h"
 #include "mouse/mouse.h"
 #include "platform/platform.h"
 #include "test_support.h"

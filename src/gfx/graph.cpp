@@ -19,25 +19,15 @@ const LinkedDriver EgaVgaDriver = {"EGAVGA"};
 
 GraphSettings Graph;
 
-static uint8_t Pages[PageCount][ScreenWidth * ScreenHeight];
-static uint32_t Versions[PageCount];
-
 static bool ValidPage(int16_t page) {
     return page >= 0 && page < PageCount;
 }
 
 uint8_t* ActivePixels() {
-    return Pages[Graph.ActivePage];
+    return PageMemory(Graph.ActivePage);
 }
 void MarkActiveChanged() {
-    ++Versions[Graph.ActivePage];
-}
-
-const uint8_t* PagePixels(int16_t page) {
-    return ValidPage(page) ? Pages[page] : Pages[0];
-}
-uint32_t PageVersion(int16_t page) {
-    return ValidPage(page) ? Versions[page] : 0;
+    MarkPageChanged(Graph.ActivePage);
 }
 
 ClipArea DrawingArea() {
@@ -103,10 +93,7 @@ void InitGraph(int16_t& driver, int16_t& mode, const std::string& /*driverPath*/
     }
     SetDefaults();
     Graph.Active = true;
-    for (int page = 0; page < PageCount; ++page) {
-        std::memset(Pages[page], 0, sizeof Pages[page]);
-        ++Versions[page];
-    }
+    ClearPages();
     Graph.Result = grOk;
 }
 
@@ -139,15 +126,16 @@ void SetActivePage(int16_t page) {
     if (ValidPage(page)) Graph.ActivePage = page;
 }
 
+// The page shown is the adapter's, which the machine reads.
 void SetVisualPage(int16_t page) {
-    if (ValidPage(page)) Graph.VisualPage = page;
+    SetVisiblePage(page);
 }
 
 int16_t GetActivePage() {
     return Graph.ActivePage;
 }
 int16_t GetVisualPage() {
-    return Graph.VisualPage;
+    return VisiblePage();
 }
 
 void SetColor(int16_t color) {

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-// Screen of the EGA high-resolution mode.
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 350;
-constexpr int PageCount = 2;
+// The pages, their size (ScreenWidth x ScreenHeight) and the page shown belong to the display
+// adapter, the machine's; the graphics layer draws into them.
+#include "platform/platform.h"
 
 // Driver and mode numbers asked for by InitGraph.
 constexpr int16_t EGA = 3;
@@ -106,8 +105,3 @@ uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);  // 0 above 
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock& block);
 // Puts the block with its top-left corner at (x, y); never reads past block.size().
 void PutImage(int16_t x, int16_t y, const ImageBlock& block, int16_t op);
-
-// For the machine underneath and the tests: the pixels of a page (ScreenWidth x ScreenHeight
-// colour indices, rows top first) and a counter that grows whenever the page changes.
-const uint8_t* PagePixels(int16_t page);
-uint32_t PageVersion(int16_t page);

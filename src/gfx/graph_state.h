@@ -13,7 +13,6 @@ struct GraphSettings {
     bool TriplexRegistered = false;
     bool SmallRegistered = false;
     int16_t ActivePage = 0;
-    int16_t VisualPage = 0;
     int16_t Color = 15;
     int16_t FillPattern = SolidFill;
     int16_t FillColor = 15;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gfx/graph.h"
 #include "platform/platform.h"
 
 MouseDriverState MouseDriver;
@@ -117,7 +116,7 @@ constexpr uint8_t ArrowOutline = 0;  // black
 constexpr uint8_t ArrowFill = 15;    // white
 
 void ComposeScreen(uint8_t* out) {
-    const int16_t visual = GetVisualPage();
+    const int16_t visual = VisiblePage();
     std::memcpy(out, PagePixels(visual), static_cast<size_t>(ScreenWidth) * ScreenHeight);
     if (!DriverPointerShown() || MouseDriver.Page != visual) return;
     for (int row = 0; row < ArrowHeight; ++row) {

@@ -47,7 +47,29 @@ void PlatformConsoleLine(const std::string& line, ConsoleStream stream);
 // True once when the user asked the window to close since the last call.
 bool PlatformTakeCloseRequest();
 
-// ---- Shared by both back ends (platform/driver.cpp) ----
+// ---- Shared by both back ends: the display adapter (platform/adapter.cpp) ----
+
+// The EGA high-resolution mode: two pages of 640 x 350 colour indices, rows top first.
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 350;
+constexpr int PageCount = 2;
+
+// The pixels of a page; a number out of range means page 0.
+uint8_t* PageMemory(int16_t page);
+const uint8_t* PagePixels(int16_t page);
+// A counter that grows whenever the page changes: the real machine shows only changed frames.
+uint32_t PageVersion(int16_t page);
+void MarkPageChanged(int16_t page);
+// The page on the monitor; a number out of range is ignored.
+int16_t VisiblePage();
+void SetVisiblePage(int16_t page);
+// Both pages to colour 0, page 0 on the monitor: the mode being entered.
+void ClearPages();
+
+// The 16 colours of the adapter's default palette as RGB.
+extern const uint8_t EgaPalette[16][3];
+
+// ---- Shared by both back ends: the mouse driver and keyboard (platform/driver.cpp) ----
 
 // The mouse driver. The pointer is shown only when HideCounter is at its maximum 0; the reset
 // leaves it at -1. Ranges are inclusive.

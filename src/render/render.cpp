@@ -16,7 +16,7 @@
 
 #include "disk/careful_file.h"
 #include "files/drawing_files.h"
-#include "gfx/png.h"
+#include "platform/png.h"
 #include "shell/shell.h"
 #include "stereo/random.h"
 #include "stereo/stereogram.h"

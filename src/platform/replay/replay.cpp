@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "disk/careful_file.h"
-#include "gfx/graph.h"
-#include "gfx/png.h"
+#include "platform/png.h"
 #include "platform/platform.h"
 
 namespace {

@@ -10,8 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "gfx/graph.h"
-#include "gfx/png.h"
 #include "platform/platform.h"
 #include "platform/sdl/keymap.h"
 
@@ -142,7 +140,7 @@ static void ScreenToWindow(int x, int y, int& windowX, int& windowY) {
 static ShownFrame CurrentFrame() {
     ShownFrame frame;
     frame.Valid = true;
-    frame.VisualPage = GetVisualPage();
+    frame.VisualPage = VisiblePage();
     frame.Version = PageVersion(frame.VisualPage);
     frame.Pointer = DriverPointerShown() && MouseDriver.Page == frame.VisualPage;
     if (frame.Pointer) {

@@ -1,13 +1,11 @@
-// PNG pictures of pages: colour indices turned into the default EGA palette.
+// PNG pictures of pages: colour indices in the adapter's default palette.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "disk/careful_file.h"
-
-// The 16 colours of the default EGA palette as RGB.
-extern const uint8_t EgaPalette[16][3];
+#include "platform/platform.h"
 
 // Writes width x height colour indices (rows top first) as a PNG, each pixel scale x scale,
 // through the careful writer: the picture appears complete or not at all, and what kinds of
