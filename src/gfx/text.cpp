@@ -1,9 +1,8 @@
 // Text of the graphics layer: the 8x8 bitmap font and the two stroked fonts, their measures,
 // justification and the upward-reading vertical direction.
-#include <SDL2/SDL2_gfxPrimitives_font.h>
-
 #include <cmath>
 
+#include "gfx/bitmap_font.h"
 #include "gfx/graph.h"
 #include "gfx/graph_state.h"
 #include "gfx/stroked_font.h"
@@ -120,7 +119,7 @@ static void OutBitmapText(int x, int y, const std::string& text) {
     const uint8_t color = static_cast<uint8_t>(Graph.Color & 15);
     for (int i = 0; i < count; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
-        const unsigned char* glyph = &gfxPrimitivesFontdata[c * 8];
+        const uint8_t* glyph = &BitmapFont[c * 8];
         for (int row = 0; row < 8; ++row) {
             for (int col = 0; col < 8; ++col) {
                 if ((glyph[row] & (0x80 >> col)) == 0) continue;
