@@ -11,7 +11,7 @@
 #include "files/find_file.h"
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "tools/tools.h"
 #include "widgets/dialogs.h"
 #include "widgets/frames.h"

@@ -17,20 +17,15 @@
 #include "disk/careful_file.h"
 #include "files/drawing_files.h"
 #include "platform/png.h"
-#include "shell/shell.h"
+#include "state/screen_setup.h"
+#include "state/state.h"
 #include "stereo/random.h"
 #include "stereo/stereogram.h"
 
 // ---- Graphics mode and the canvas ----
 
 bool OpenRenderGraphics() {
-    if (GraphActive()) return true;
-    try {
-        StartGraphics();
-    } catch (const ProgramEnded&) {
-        return false;
-    }
-    return GraphActive();
+    return GraphActive() || EnterProgramGraphics();
 }
 
 ImageBlock CanvasToBlock(const CanvasPixels& canvas) {

@@ -2,13 +2,15 @@
 // loop with its tool and command dispatch, shutdown and the exit notice.
 #include "shell/shell.h"
 
-#include <cmath>
 #include <initializer_list>
 
 #include "files/drawing_files.h"
 #include "files/help_viewer.h"
 #include "gfx/graph.h"
 #include "platform/platform.h"
+#include "state/program_end.h"
+#include "state/screen_setup.h"
+#include "state/state.h"
 #include "stereo/random.h"
 #include "stereo/result_view.h"
 #include "tools/tools.h"
@@ -16,23 +18,6 @@
 #include "widgets/dialogs.h"
 #include "widgets/frames.h"
 #include "widgets/icons.h"
-
-int16_t CurrentTool = 3;
-int16_t CurrentColor = 15;
-int16_t LetterSize = 4;
-int16_t ShiftScale = 1;
-std::string DrawingFileName = "quorvant.sav";
-bool QuitRequested = false;
-bool ClearConfirmed = false;
-struct MouseState MouseState;
-
-int16_t CenterX = 0, CenterY = 0;
-BoxRect ConfirmBox;
-int16_t DialogMidX = 0, YesX = 0, NoX = 0, YesNoY = 0;
-BoxRect FileBox;
-int16_t FileButtonX[4] = {0, 0, 0, 0};
-int16_t FileButtonY = 0;
-BoxRect LetterBox;
 
 const char* const ToolHint[11] = {
     "",
@@ -52,49 +37,16 @@ const char* const ContactAddress = "quorvantis@example.org";
 const char* const PostalStreetLine = "17 Nowhere Lane";
 const char* const PostalCityLine = "Imaginary Falls, ZZ 00000";
 
-[[noreturn]] void EndProgram(int exitCode) {
-    throw ProgramEnded(exitCode);
-}
-
-// A value of the start-up geometry: worked in real arithmetic, truncated toward zero.
-static int16_t Truncated(double v) {
-    return static_cast<int16_t>(std::trunc(v));
-}
-
 static void WriteErrorLines(std::initializer_list<const char*> lines) {
     for (const char* line : lines) PlatformConsoleLine(line, ConsoleStream::Error);
 }
 
 void StartGraphics() {
-    bool ok = RegisterBGIdriver(EgaVgaDriver) >= 0;
-    ok = ok && RegisterBGIfont(SmallFontData) >= 0;
-    ok = ok && RegisterBGIfont(TriplexFontData) >= 0;
-    if (ok) {
-        // The adapter is not detected: the EGA driver and its high mode are asked for by number.
-        int16_t driver = EGA, mode = EGAHi;
-        InitGraph(driver, mode, "");
-        ok = GraphResult() == grOk;
-    }
-    if (!ok) {
+    if (!EnterProgramGraphics()) {
         // Graphics mode was never entered, so there is nothing to close.
         WriteErrorLines({"Sorry, you must have at least EGA level graphics", "to use Quorvantis."});
         EndProgram(1);
     }
-
-    CenterX = Truncated(GetMaxX() / 2.0);
-    CenterY = Truncated(GetMaxY() / 2.0);
-    ConfirmBox = {static_cast<int16_t>(CenterX - 124), static_cast<int16_t>(CenterX + 124),
-                  static_cast<int16_t>(CenterY - 70), static_cast<int16_t>(CenterY + 10)};
-    DialogMidX = Truncated((ConfirmBox.X1 + ConfirmBox.X2) / 2.0);
-    YesX = static_cast<int16_t>(DialogMidX - 60);
-    NoX = static_cast<int16_t>(DialogMidX + 10);
-    YesNoY = static_cast<int16_t>(ConfirmBox.Y2 - 30);
-    FileBox = {static_cast<int16_t>(CenterX - 158), static_cast<int16_t>(CenterX + 158),
-               static_cast<int16_t>(CenterY - 70), static_cast<int16_t>(CenterY + 70)};
-    FileButtonX[1] = static_cast<int16_t>(DialogMidX - 110);
-    FileButtonX[2] = static_cast<int16_t>(DialogMidX - 38);
-    FileButtonX[3] = static_cast<int16_t>(DialogMidX + 44);
-    FileButtonY = static_cast<int16_t>(FileBox.Y2 - 30);
 }
 
 void DrawWorkScreen() {

@@ -7,7 +7,7 @@
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "stereo/stereogram.h"
 #include "widgets/buttons.h"
 #include "widgets/frames.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "gfx/graph.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "stereo/random.h"
 #include "tools/tools.h"
 

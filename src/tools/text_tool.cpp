@@ -8,7 +8,7 @@
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "tools/tools.h"
 #include "widgets/frames.h"
 

@@ -7,7 +7,7 @@
 
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "tools/copy_fill.h"
 #include "tools/text_tool.h"
 #include "widgets/frames.h"

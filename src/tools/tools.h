@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/shell.h"
+#include "state/state.h"
 
 // x 208..608, y 25..265, both ends included: 401 x 241 pixels of page 0.
 constexpr BoxRect Canvas{208, 608, 25, 265};

@@ -3,7 +3,7 @@
 #include "widgets/dialogs.h"
 
 #include "mouse/mouse.h"
-#include "shell/shell.h"
+#include "state/state.h"
 #include "widgets/frames.h"
 #include "widgets/line_editor.h"
 

@@ -4,7 +4,7 @@
 
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
-#include "shell/shell.h"
+#include "state/state.h"
 
 int16_t FrameCornerColor = 0;
 
