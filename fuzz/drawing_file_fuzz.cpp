@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "files/drawing_files.h"
+#include "files/drawing_file.h"
 #include "fuzz_support.h"
 #include "gfx/graph.h"
 

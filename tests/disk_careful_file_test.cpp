@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "disk/careful_file.h"
-#include "files/drawing_files.h"
+#include "files/drawing_file.h"
 #include "platform/png.h"
 #include "render/render.h"
 #include "test_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/drawing_files.h"
+#include "files/drawing_file.h"
 #include "files/find_file.h"
 #include "test_support.h"
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "files/drawing_files.h"
+#include "files/drawing_file.h"
 #include "platform/png.h"
 #include "test_support.h"
 

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "disk/careful_file.h"
-#include "files/drawing_files.h"
+#include "files/drawing_file.h"
 #include "platform/png.h"
 #include "state/screen_setup.h"
 #include "state/state.h"

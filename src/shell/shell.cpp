@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "files/drawing_files.h"
+#include "files/save_load.h"
 #include "files/help_viewer.h"
 #include "gfx/graph.h"
 #include "platform/platform.h"

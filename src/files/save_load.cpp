@@ -1,13 +1,11 @@
-// The Save and Load commands: the canvas as one image block of 49,170 bytes in a file named in
-// the file dialog. Save never destroys the file it replaces; Load puts only a whole, genuine
-// drawing on the canvas.
-#include "files/drawing_files.h"
-
-#include <unistd.h>
+// The Save and Load commands: the canvas to and from a drawing file named in the file dialog.
+// Save never destroys the file it replaces; Load puts only a whole, genuine drawing on the canvas.
+#include "files/save_load.h"
 
 #include <cstdint>
 #include <string>
 
+#include "files/drawing_file.h"
 #include "files/find_file.h"
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
@@ -21,47 +19,6 @@ static constexpr int16_t CanvasLeft = Canvas.X1;
 static constexpr int16_t CanvasRight = Canvas.X2;
 static constexpr int16_t CanvasTop = Canvas.Y1;
 static constexpr int16_t CanvasBottom = Canvas.Y2;
-
-// The header words of a canvas block: width - 1 and height - 1.
-static constexpr uint16_t DrawingWidthWord = 400;
-static constexpr uint16_t DrawingHeightWord = 240;
-
-static uint16_t WordAt(const ImageBlock& block, size_t offset) {
-    return static_cast<uint16_t>(block[offset] | (block[offset + 1] << 8));
-}
-
-bool WriteDrawingFile(const std::string& name, const ImageBlock& block, FileKinds kinds,
-                      std::string* reason) {
-    std::string why;
-    return WriteWholeFile(name, kinds, block.data(), block.size(), reason ? *reason : why);
-}
-
-DrawingReadResult ReadDrawingFile(const std::string& name, ImageBlock& block, FileKinds kinds,
-                                  std::string* reason) {
-    std::string why;
-    std::string& problem = reason ? *reason : why;
-    int fd = -1;
-    switch (OpenInputFile(name, kinds, fd, problem)) {
-        case InputResult::Ok:
-            break;
-        case InputResult::Missing:
-        case InputResult::NotOrdinary:
-            return DrawingReadResult::Missing;
-        case InputResult::Unreadable:
-            return DrawingReadResult::Unreadable;
-    }
-    // Only the first DrawingFileSize bytes count; a longer file's rest is never read.
-    ImageBlock bytes;
-    const bool read = ReadInputBytes(fd, DrawingFileSize, bytes, problem);
-    const bool closed = close(fd) == 0;
-    if (!read || !closed) return DrawingReadResult::Unreadable;
-    if (bytes.size() < DrawingFileSize || WordAt(bytes, 0) != DrawingWidthWord ||
-        WordAt(bytes, 2) != DrawingHeightWord) {
-        return DrawingReadResult::NotADrawing;
-    }
-    block = std::move(bytes);
-    return DrawingReadResult::Ok;
-}
 
 // A message on the status line, then a click to acknowledge it; the pointer is shown again first.
 static void ReportAndWait(const std::string& message) {

@@ -1,4 +1,5 @@
-// The Save and Load commands and the drawing file: one image block of the canvas, 49,170 bytes.
+// The drawing file: one image block of the 401 x 241 canvas, 49,170 bytes. Read and written by
+// the Save and Load commands and by the command-line companion.
 #pragma once
 
 #include <string>
@@ -8,11 +9,7 @@
 
 constexpr uint16_t DrawingFileSize = 49170;
 
-void SaveDrawing();
-void LoadDrawing();
-
-// The file operations under the two commands, also used by the command-line companion, which
-// also takes streams (kinds) and tells the system's reason for a failure.
+// The companion also takes streams (kinds) and tells the system's reason for a failure.
 enum class DrawingReadResult { Ok, Missing, Unreadable, NotADrawing };
 DrawingReadResult ReadDrawingFile(const std::string& name, ImageBlock& block,
                                   FileKinds kinds = FileKinds::OrdinaryOnly,
