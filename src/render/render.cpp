@@ -215,10 +215,12 @@ StereoField MapStereogram(const std::vector<uint8_t>& colors, int width, int hei
     const int stride = fieldW + 1;
     std::vector<uint8_t> field(static_cast<size_t>(stride) * (fieldH + 1), 0);
 
-    Randomize(seed);
+    // Its own source, seeded as Process seeds the program's: the same draws in the same order.
+    RandomSource random;
+    SeedRandom(random, seed);
     for (int x = 1; x <= PatternWidth; ++x) {
         for (int y = 1; y <= PatternWidth; ++y) {
-            const uint8_t c = static_cast<uint8_t>(static_cast<int>(Random() * 2.0) * 15);
+            const uint8_t c = static_cast<uint8_t>(static_cast<int>(NextRandom(random) * 2.0) * 15);
             for (int j = 0; j < tilesAcross; ++j) {
                 for (int k = 0; k < tilesDown; ++k) {
                     field[static_cast<size_t>(y + k * PatternWidth) * stride + x +

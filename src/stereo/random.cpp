@@ -1,12 +1,10 @@
-// The program's one random source: xoshiro256** seeded through splitmix64, each draw the top 53
-// bits of the next value over 2^53, so the sequence is ours on every machine and library.
+// Random sources: xoshiro256** seeded through splitmix64, each draw the top 53 bits of the next
+// value over 2^53, so the sequence is ours on every machine and library.
 #include "stereo/random.h"
 
 #include <cstdint>
 
-// The generator's four state words; never all zero, since splitmix64 fills them.
-static uint64_t State[4];
-static bool Seeded = false;
+RandomSource ProgramRandom;
 
 // splitmix64: spreads the 32-bit seed over the 256 bits of state.
 static uint64_t SplitMix(uint64_t& x) {
@@ -21,21 +19,30 @@ static uint64_t RotateLeft(uint64_t v, int k) {
     return (v << k) | (v >> (64 - k));
 }
 
-void Randomize(uint32_t seed) {
+void SeedRandom(RandomSource& source, uint32_t seed) {
     uint64_t x = seed;
-    for (uint64_t& word : State) word = SplitMix(x);
-    Seeded = true;
+    for (uint64_t& word : source.State) word = SplitMix(x);
+    source.Seeded = true;
+}
+
+double NextRandom(RandomSource& source) {
+    if (!source.Seeded) SeedRandom(source, 0);
+    uint64_t* s = source.State;
+    const uint64_t result = RotateLeft(s[1] * 5, 7) * 9;
+    const uint64_t t = s[1] << 17;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = RotateLeft(s[3], 45);
+    return static_cast<double>(result >> 11) * 0x1.0p-53;
+}
+
+void Randomize(uint32_t seed) {
+    SeedRandom(ProgramRandom, seed);
 }
 
 double Random() {
-    if (!Seeded) Randomize(0);  // a draw before the shell seeds the source runs as seed 0
-    const uint64_t result = RotateLeft(State[1] * 5, 7) * 9;
-    const uint64_t t = State[1] << 17;
-    State[2] ^= State[0];
-    State[3] ^= State[1];
-    State[1] ^= State[2];
-    State[0] ^= State[3];
-    State[2] ^= t;
-    State[3] = RotateLeft(State[3], 45);
-    return static_cast<double>(result >> 11) * 0x1.0p-53;
+    return NextRandom(ProgramRandom);  // a draw before the shell seeds the source runs as seed 0
 }
