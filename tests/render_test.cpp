@@ -14,6 +14,7 @@
 
 #include "files/drawing_file.h"
 #include "platform/png.h"
+#include "render/command_line.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

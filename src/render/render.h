@@ -1,6 +1,6 @@
-// The command-line renderer: a drawing file's stereogram as Process draws it, a grey depth picture
+// The companion's renderers: a drawing file's stereogram as Process draws it, a grey depth picture
 // turned into a drawing file, a drawing file as a picture, and the generator's rule on a depth map
-// of any size. quorvantis-render is RenderMain around these.
+// of any size. quorvantis-render is RenderMain (render/command_line.h) around these.
 #pragma once
 
 #include <cstdint>
@@ -79,7 +79,3 @@ StereoField MapStereogram(const std::vector<uint8_t>& colors, int width, int hei
 
 // The time of day in hundredths of a second since midnight: the seed when none is given.
 uint32_t TimeOfDaySeed();
-
-// The whole tool: args without the program name. Writes errors on stderr and the help on stdout;
-// returns 0 on success, 2 for a usage error, 1 for an input or output failure.
-int RenderMain(const std::vector<std::string>& args);

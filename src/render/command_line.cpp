@@ -1,0 +1,233 @@
+// The companion's command line: a table of commands with the options each takes, the reading of
+// the inputs and the writing of the outputs around the renderers.
+#include "render/command_line.h"
+
+#include <charconv>
+#include <iostream>
+#include <optional>
+
+#include "disk/careful_file.h"
+#include "files/drawing_file.h"
+#include "platform/png.h"
+#include "render/render.h"
+
+static const char* const HelpText =
+    "Usage: quorvantis-render COMMAND ARGUMENTS [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  stereo DRAWING OUT.png [--seed N] [--scale K] [--crop]\n"
+    "      The stereogram of a drawing file exactly as Process draws it on the screen:\n"
+    "      the whole 640 x 350 screen, black and white.\n"
+    "  stereo-map DEPTH.png OUT.png [--seed N] [--scale K]\n"
+    "      The same rule straight on a grey depth picture of any size (no canvas, no\n"
+    "      scaling): the dot field grows to fit the picture. Grey levels as for depth.\n"
+    "  depth IMAGE.png OUT.sav\n"
+    "      A grey depth picture (any PNG) scaled to fit the 401 x 241 canvas, aspect\n"
+    "      kept, centred, into a drawing file. Black is the background; grey 1..255\n"
+    "      falls in 8 levels onto colours 15 (farthest) down to 8 (nearest).\n"
+    "  depthmap DRAWING OUT.png [--scale K]\n"
+    "      The drawing itself, 401 x 241, in its 16 colours.\n"
+    "\n"
+    "Options:\n"
+    "  --seed N    seed of the random dots, 0..4294967295 (default: the time of day in\n"
+    "              hundredths of a second, as the program seeds itself)\n"
+    "  --scale K   each pixel becomes K x K pixels, K 1..16 (default 1)\n"
+    "  --crop      only the dot field and its two guide marks: screen x 80..559,\n"
+    "              y 46..294 (480 x 249)\n"
+    "  --help      this text\n"
+    "\n"
+    "An input may be - (standard input) or a pipe; the output may be - (standard\n"
+    "output), a pipe or a device, which take the bytes as they come. A file is\n"
+    "replaced only once its new content is complete, and only if you may write it.\n"
+    "\n"
+    "Exit status: 0 done, 1 an input could not be read or the output not written\n"
+    "(nothing is left half-written), 2 a usage error (or an output that is an input).\n";
+
+struct RenderOptions {
+    std::vector<std::string> Files;
+    std::optional<uint32_t> Seed;
+    int Scale = 1;
+    bool Crop = false;
+};
+
+static int UsageError(const std::string& message) {
+    std::cerr << "quorvantis-render: " << message << "\n"
+              << "Try 'quorvantis-render --help'.\n";
+    return 2;
+}
+
+static int Failure(const std::string& message) {
+    std::cerr << "quorvantis-render: " << message << "\n";
+    return 1;
+}
+
+static bool ParseNumber(const std::string& text, uint64_t limit, uint64_t& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end && value <= limit;
+}
+
+// Parses the arguments after the command; "" on success, else the usage error.
+static std::string ParseOptions(const std::vector<std::string>& args, bool takesSeed,
+                                bool takesScale, bool takesCrop, RenderOptions& options) {
+    bool filesOnly = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (filesOnly || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            options.Files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            filesOnly = true;
+            continue;
+        }
+        std::string name = arg, value;
+        const size_t equals = arg.find('=');
+        const bool inlineValue = equals != std::string::npos;
+        if (inlineValue) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+        }
+        if (name == "--crop" && takesCrop && !inlineValue) {
+            options.Crop = true;
+            continue;
+        }
+        if ((name == "--seed" && takesSeed) || (name == "--scale" && takesScale)) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size()) return name + " needs a value";
+                value = args[++i];
+            }
+            uint64_t number = 0;
+            if (name == "--seed") {
+                if (!ParseNumber(value, UINT32_MAX, number)) return "bad seed: " + value;
+                options.Seed = static_cast<uint32_t>(number);
+            } else {
+                if (!ParseNumber(value, MaxScale, number) || number < 1) {
+                    return "bad scale (1..16): " + value;
+                }
+                options.Scale = static_cast<int>(number);
+            }
+            continue;
+        }
+        return "unknown option for " + args[0] + ": " + arg;
+    }
+    if (options.Files.size() != 2) return args[0] + " takes an input and an output file";
+    // Writing the output must never destroy the input, whatever names lead to the one file.
+    if (IsSameFile(options.Files[0], options.Files[1])) {
+        return "the output " + options.Files[1] + " is the input file " + options.Files[0];
+    }
+    return "";
+}
+
+// Reads a drawing file; "" when it is one, else the reason.
+static std::string ReadDrawing(const std::string& name, ImageBlock& block) {
+    std::string reason;
+    switch (ReadDrawingFile(name, block, FileKinds::StreamsToo, &reason)) {
+        case DrawingReadResult::Ok:
+            return "";
+        case DrawingReadResult::Missing:
+            if (reason.rfind("no such file", 0) == 0) return name + ": no such file";
+            return name + ": not a drawing file (" + reason + ")";
+        case DrawingReadResult::Unreadable:
+            return name + ": cannot be read: " + reason;
+        case DrawingReadResult::NotADrawing:
+            break;
+    }
+    return name + ": not a drawing file (a drawing file is one 401 x 241 canvas block of " +
+           std::to_string(DrawingFileSize) + " bytes)";
+}
+
+static int WritePicture(const std::string& path, const uint8_t* pixels, int width, int height,
+                        int scale) {
+    std::string reason;
+    if (!WriteIndexedPng(path, pixels, width, height, scale, FileKinds::StreamsToo, &reason)) {
+        return Failure("cannot write " + path + ": " + reason);
+    }
+    return 0;
+}
+
+static int RunStereo(const RenderOptions& options) {
+    ImageBlock drawing;
+    const std::string problem = ReadDrawing(options.Files[0], drawing);
+    if (!problem.empty()) return Failure(problem);
+    if (!OpenRenderGraphics()) return Failure("graphics mode refused");
+    DrawStereogram(drawing, options.Seed ? *options.Seed : TimeOfDaySeed());
+    const uint8_t* page = PagePixels(1);
+    if (!options.Crop) {
+        return WritePicture(options.Files[1], page, ScreenWidth, ScreenHeight, options.Scale);
+    }
+    const int width = CropRight - CropLeft + 1, height = CropBottom - CropTop + 1;
+    std::vector<uint8_t> cropped(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = page + static_cast<size_t>(CropTop + y) * ScreenWidth + CropLeft;
+        std::copy(row, row + width, cropped.begin() + static_cast<long>(y) * width);
+    }
+    return WritePicture(options.Files[1], cropped.data(), width, height, options.Scale);
+}
+
+static int RunStereoMap(const RenderOptions& options) {
+    GreyPicture picture;
+    std::string error;
+    if (!ReadGreyPng(options.Files[0], picture, error)) return Failure(error);
+    std::vector<uint8_t> colors(picture.Pixels.size());
+    for (size_t i = 0; i < colors.size(); ++i) colors[i] = DepthColor(picture.Pixels[i]);
+    const StereoField field = MapStereogram(colors, picture.Width, picture.Height,
+                                            options.Seed ? *options.Seed : TimeOfDaySeed());
+    return WritePicture(options.Files[1], field.Pixels.data(), field.Width, field.Height,
+                        options.Scale);
+}
+
+static int RunDepth(const RenderOptions& options) {
+    GreyPicture picture;
+    std::string error;
+    if (!ReadGreyPng(options.Files[0], picture, error)) return Failure(error);
+    if (!OpenRenderGraphics()) return Failure("graphics mode refused");
+    const ImageBlock block = CanvasToBlock(DepthCanvas(picture));
+    std::string reason;
+    if (!WriteDrawingFile(options.Files[1], block, FileKinds::StreamsToo, &reason)) {
+        return Failure("cannot write " + options.Files[1] + ": " + reason);
+    }
+    return 0;
+}
+
+static int RunDepthMap(const RenderOptions& options) {
+    ImageBlock drawing;
+    const std::string problem = ReadDrawing(options.Files[0], drawing);
+    if (!problem.empty()) return Failure(problem);
+    if (!OpenRenderGraphics()) return Failure("graphics mode refused");
+    const CanvasPixels canvas = BlockToCanvas(drawing);
+    return WritePicture(options.Files[1], canvas.data(), CanvasWidth, CanvasHeight, options.Scale);
+}
+
+// The commands and the options each takes.
+struct RenderCommand {
+    const char* Name;
+    bool TakesSeed, TakesScale, TakesCrop;
+    int (*Run)(const RenderOptions&);
+};
+static const RenderCommand Commands[] = {
+    {"stereo", true, true, true, RunStereo},
+    {"stereo-map", true, true, false, RunStereoMap},
+    {"depth", false, false, false, RunDepth},
+    {"depthmap", false, true, false, RunDepthMap},
+};
+
+int RenderMain(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << HelpText;
+            return 0;
+        }
+    }
+    if (args.empty()) return UsageError("no command given");
+    for (const RenderCommand& command : Commands) {
+        if (args[0] != command.Name) continue;
+        RenderOptions options;
+        const std::string problem =
+            ParseOptions(args, command.TakesSeed, command.TakesScale, command.TakesCrop, options);
+        if (!problem.empty()) return UsageError(problem);
+        return command.Run(options);
+    }
+    return UsageError("unknown command: " + args[0]);
+}
