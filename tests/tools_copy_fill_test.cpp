@@ -11,7 +11,7 @@ namespace {
 
 // An empty rectangle in colour c, leaving the rectangle tool selected.
 std::string Outline(int c, int x1, int y1, int x2, int y2) {
-    return RectTool + Colour(c) + Drag(x1, y1, x2, y2);
+    return ChooseRect + Colour(c) + Drag(x1, y1, x2, y2);
 }
 
 // Runs the set-up alone and then the set-up followed by the action, each ending with a click on
@@ -21,7 +21,7 @@ struct Effect {
     PageDump Before, After;
 };
 Effect Apply(const std::string& setup, const std::string& action) {
-    const std::string finish = ScribbleTool + "dump 0 page.dump\n";
+    const std::string finish = ChooseScribble + "dump 0 page.dump\n";
     const ReplayRun a = RunReplay(setup + finish);
     const ReplayRun b = RunReplay(setup + action + "pointer pointer.txt\n" + finish);
     EXPECT_EQ(a.ExitCode, 0) << a.Stderr;
@@ -66,7 +66,7 @@ const std::string TwoBlocks = Block(10, 250, 60, 300, 120) + Block(12, 280, 100,
 TEST(CopyPasteTest, ClickWithoutDragCopiesOnePixel) {
     // The line drawn afterwards must be solid: the tool puts the line style back.
     const Effect e =
-        Apply(ScribbleTool + Click(300, 100) + CopyTool,
+        Apply(ChooseScribble + Click(300, 100) + ChooseCopy,
               Click(300, 100) + Click(400, 150) + Click(175, 61) + Drag(220, 250, 400, 250));
     PageDump expected = e.Before;
     Set(expected, 400, 150, 15);
@@ -75,12 +75,12 @@ TEST(CopyPasteTest, ClickWithoutDragCopiesOnePixel) {
 }
 
 TEST(CopyPasteTest, PressBeforeMovingPutsTheCopyBack) {
-    const Effect e = Apply(TwoBlocks + CopyTool, Drag(240, 50, 320, 130) + "down\nup\n");
+    const Effect e = Apply(TwoBlocks + ChooseCopy, Drag(240, 50, 320, 130) + "down\nup\n");
     ExpectPage(e.Before, e.After);
 }
 
 TEST(CopyPasteTest, OverlappingDestinationReceivesTheSourceAsItWas) {
-    const Effect e = Apply(TwoBlocks + CopyTool, Drag(245, 55, 335, 145, 3) + Click(265, 75));
+    const Effect e = Apply(TwoBlocks + ChooseCopy, Drag(245, 55, 335, 145, 3) + Click(265, 75));
     ExpectPage(Pasted(e.Before, 245, 55, 335, 145, 265, 75), e.After);
 }
 
@@ -94,7 +94,7 @@ TEST(CopyPasteTest, SelectionFromAnyCornerLeavesNoFrame) {
                  {"bottom-right", 335, 145, 245, 55}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Corner);
-        const Effect e = Apply(TwoBlocks + CopyTool, Drag(c.X1, c.Y1, c.X2, c.Y2, 4) +
+        const Effect e = Apply(TwoBlocks + ChooseCopy, Drag(c.X1, c.Y1, c.X2, c.Y2, 4) +
                                                          "move 450 200\n" + Click(400, 120));
         ExpectPage(Pasted(e.Before, 245, 55, 335, 145, 400, 120), e.After);
     }
@@ -103,12 +103,12 @@ TEST(CopyPasteTest, SelectionFromAnyCornerLeavesNoFrame) {
 TEST(CopyPasteTest, WidestSelectionLeavesTwoColumnsForPlacement) {
     const std::string action =
         Drag(607, 100, 208, 110, 2) + "move 500 300\npointer place.txt\n" + Click(209, 150);
-    const ReplayRun run = RunReplay(TwoBlocks + CopyTool + action);
+    const ReplayRun run = RunReplay(TwoBlocks + ChooseCopy + action);
     const std::vector<int> place = PointerFields(run, "place.txt");
     EXPECT_EQ(std::vector<int>(place.begin(), place.begin() + 2), (std::vector<int>{209, 255}));
     EXPECT_EQ(std::vector<int>(place.begin() + 5, place.end()),
               (std::vector<int>{208, 209, 25, 255}));
-    const Effect e = Apply(TwoBlocks + CopyTool, action);
+    const Effect e = Apply(TwoBlocks + ChooseCopy, action);
     ExpectPage(Pasted(e.Before, 208, 100, 607, 110, 209, 150), e.After);
 }
 
@@ -118,7 +118,7 @@ TEST(PaintFillTest, ShapeOfTouchingColoursTakesTheColourWhole) {
     const struct { int Color; } cases[] = {{14}, {8}, {10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Color);
-        const Effect e = Apply(shape + PaintTool + Colour(c.Color), Click(260, 70));
+        const Effect e = Apply(shape + ChoosePaint + Colour(c.Color), Click(260, 70));
         PageDump expected = e.Before;
         Fill(expected, 250, 60, 350, 120, c.Color);
         Fill(expected, 320, 121, 340, 130, c.Color);
@@ -132,7 +132,7 @@ TEST(PaintFillTest, BackgroundFillsUpToAnOutlineOfTheColour) {
         const int other = colour == 10 ? 11 : 10;
         const Effect e =
             Apply(Outline(colour, 250, 60, 350, 160) + Block(other, 280, 90, 300, 110) +
-                      Block(other, 400, 60, 420, 80) + PaintTool + Colour(colour),
+                      Block(other, 400, 60, 420, 80) + ChoosePaint + Colour(colour),
                   Click(260, 70));
         PageDump expected = e.Before;
         Fill(expected, 251, 61, 349, 159, colour);
@@ -143,8 +143,8 @@ TEST(PaintFillTest, BackgroundFillsUpToAnOutlineOfTheColour) {
 TEST(PaintFillTest, BackgroundWithoutOutlineFillsTheCanvasOnly) {
     // The eraser block afterwards lands where pressed: the viewport is the whole screen again.
     const Effect e =
-        Apply(Block(10, 250, 60, 300, 120) + Block(13, 400, 60, 450, 120) + PaintTool + Colour(13),
-              Click(500, 200) + EraserTool + Click(220, 250));
+        Apply(Block(10, 250, 60, 300, 120) + Block(13, 400, 60, 450, 120) + ChoosePaint + Colour(13),
+              Click(500, 200) + ChooseEraser + Click(220, 250));
     PageDump expected = e.Before;
     Fill(expected, 208, 25, 608, 265, 13);
     Fill(expected, 220, 250, 230, 258, 0);
@@ -152,7 +152,7 @@ TEST(PaintFillTest, BackgroundWithoutOutlineFillsTheCanvasOnly) {
 }
 
 TEST(PaintFillTest, BackgroundWithColourEightChangesNothing) {
-    const Effect e = Apply(Block(10, 250, 60, 300, 120) + PaintTool + Colour(8), Click(500, 200));
+    const Effect e = Apply(Block(10, 250, 60, 300, 120) + ChoosePaint + Colour(8), Click(500, 200));
     ExpectPage(e.Before, e.After);
 }
 

@@ -36,7 +36,7 @@ Outcome Play(const std::string& script) {
 // outside the canvas, and returns the canvas pixels it changed.
 Pixels ToolEffect(const std::string& setup, const std::string& action, PageDump* before = nullptr,
                   PageDump* after = nullptr) {
-    const std::string finish = ScribbleTool + "dump 0 page.dump\n";
+    const std::string finish = ChooseScribble + "dump 0 page.dump\n";
     const Outcome a = Play(setup + "pointer pointer.txt\n" + finish);
     const Outcome b = Play(setup + action + "pointer pointer.txt\n" + finish);
     EXPECT_EQ(std::vector<int>(b.Pointer.begin() + 3, b.Pointer.end()),
@@ -89,9 +89,9 @@ TEST(CanvasTest, PixelDistanceTruncatesTheRoot) {
 
 TEST(CanvasTest, PressOnTheEdgeRowsAndColumnsStartsNoTool) {
     const Pixels changed =
-        ToolEffect(LineTool, Click(208, 100) + Click(608, 100) + Click(300, 25) + Click(300, 265));
+        ToolEffect(ChooseLine, Click(208, 100) + Click(608, 100) + Click(300, 25) + Click(300, 265));
     EXPECT_TRUE(changed.empty());
-    EXPECT_EQ(ToolEffect(ScribbleTool, Click(209, 26)), (Pixels{{{209, 26}, 15}}));
+    EXPECT_EQ(ToolEffect(ChooseScribble, Click(209, 26)), (Pixels{{{209, 26}, 15}}));
 }
 
 TEST(ShapeToolsTest, PressAndReleaseLeavesOnePixel) {
@@ -99,10 +99,10 @@ TEST(ShapeToolsTest, PressAndReleaseLeavesOnePixel) {
         const char* Name;
         std::string Tool;
         int Color, X, Y;
-    } cases[] = {{"scribble", ScribbleTool, 15, 300, 100},
-                 {"line", LineTool, 10, 607, 264},
-                 {"rectangle", RectTool, 12, 209, 26},
-                 {"filled rectangle", BarTool, 9, 400, 200}};
+    } cases[] = {{"scribble", ChooseScribble, 15, 300, 100},
+                 {"line", ChooseLine, 10, 607, 264},
+                 {"rectangle", ChooseRect, 12, 209, 26},
+                 {"filled rectangle", ChooseBar, 9, 400, 200}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(ToolEffect(c.Tool + Colour(c.Color), Click(c.X, c.Y)),
@@ -116,7 +116,7 @@ TEST(ShapeToolsTest, EraserLeavesABlackBlockClampedToTheCanvas) {
     } cases[] = {{300, 100, 300, 100}, {607, 100, 598, 100}, {400, 264, 400, 257}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.PressX);
-        const std::string setup = Block(13, 230, 40, 608, 265) + EraserTool;
+        const std::string setup = Block(13, 230, 40, 608, 265) + ChooseEraser;
         EXPECT_EQ(ToolEffect(setup, Click(c.PressX, c.PressY)),
                   Rect(c.CornerX, c.CornerY, c.CornerX + 10, c.CornerY + 8, 0));
     }
@@ -124,7 +124,7 @@ TEST(ShapeToolsTest, EraserLeavesABlackBlockClampedToTheCanvas) {
 
 TEST(ShapeToolsTest, EraserStrokeLeavesOnlyBackground) {
     PageDump after;
-    const Pixels changed = ToolEffect(Block(14, 250, 60, 400, 160) + EraserTool,
+    const Pixels changed = ToolEffect(Block(14, 250, 60, 400, 160) + ChooseEraser,
                                       Drag(260, 100, 380, 140, 7), nullptr, &after);
     for (const auto& [at, colour] : changed) EXPECT_EQ(colour, 0);
     for (const auto& [at, colour] : Rect(260, 100, 270, 108, 0)) EXPECT_EQ(changed.count(at), 1u);
@@ -140,7 +140,7 @@ TEST(ShapeToolsTest, BandDraggedOverColoursLeavesOnlyTheFinalFigure) {
         "move 230 80\ndown\nmove 400 100\nmove 300 200\nmove 260 50\n"
         "move 350 120\nmove 420 180\nup\n";
     const std::string fixture = Block(10, 250, 60, 350, 200) + Block(11, 300, 150, 450, 230);
-    for (const std::string& tool : {LineTool, RectTool, BarTool}) {
+    for (const std::string& tool : {ChooseLine, ChooseRect, ChooseBar}) {
         SCOPED_TRACE(tool);
         const Pixels reference = ToolEffect(tool + Colour(15), Drag(230, 80, 420, 180));
         ASSERT_FALSE(reference.empty());
@@ -152,17 +152,17 @@ TEST(CircleToolsTest, CentreOnePixelInsideTheEdgePinsThePointer) {
     // b = 1 gives RadiusLimit 0: the pointer cannot leave the centre and the radius is 0.
     const std::string action =
         Click(209, 100) + "move 300 200\npointer pin.txt\n" + Click(300, 200);
-    const std::vector<int> v = PointerFields(RunReplay(CircleTool + action), "pin.txt");
+    const std::vector<int> v = PointerFields(RunReplay(ChooseCircle + action), "pin.txt");
     EXPECT_EQ(v[0], 209);
     EXPECT_EQ(v[1], 100);
     EXPECT_EQ(std::vector<int>(v.begin() + 5, v.end()), (std::vector<int>{209, 209, 100, 100}));
-    EXPECT_EQ(ToolEffect(CircleTool, action), (Pixels{{{209, 100}, 15}}));
+    EXPECT_EQ(ToolEffect(ChooseCircle, action), (Pixels{{{209, 100}, 15}}));
 }
 
 TEST(CircleToolsTest, RadiusPastTheSideEdgeIsClippedToTheCanvas) {
     // Centre (324, 141): b = 116, RadiusLimit 87, the corner (411, 228) gives r = 123, which
     // reaches x 201; the figure stops at the canvas edge and leaves the margin and frame alone.
-    for (const auto& [tool, colour] : {std::pair{CircleTool, 15}, std::pair{DiscTool, 12}}) {
+    for (const auto& [tool, colour] : {std::pair{ChooseCircle, 15}, std::pair{ChooseDisc, 12}}) {
         SCOPED_TRACE(colour);
         const Pixels changed =
             ToolEffect(tool + Colour(colour), Click(324, 141) + "move 500 300\n" + Click(411, 228));
@@ -185,8 +185,8 @@ TEST(CircleToolsTest, RadiusPastTheSideEdgeIsClippedToTheCanvas) {
 
 TEST(CircleToolsTest, PaintOnAClippedDiscStaysOnTheCanvas) {
     // A disc that touched the frame used to carry a fill on it over the whole work screen.
-    const std::string disc = DiscTool + Colour(12) + Click(324, 141) + Click(411, 228);
-    const Pixels changed = ToolEffect(disc + PaintTool + Colour(14), Click(324, 141));
+    const std::string disc = ChooseDisc + Colour(12) + Click(324, 141) + Click(411, 228);
+    const Pixels changed = ToolEffect(disc + ChoosePaint + Colour(14), Click(324, 141));
     ASSERT_FALSE(changed.empty());
     for (const auto& [at, c] : changed) EXPECT_EQ(c, 14);
     EXPECT_EQ(changed.count({208, 141}), 1u);

@@ -7,10 +7,6 @@
 #include <cstdint>
 #include <string>
 
-// The header words of a canvas block: width - 1 and height - 1.
-static constexpr uint16_t DrawingWidthWord = 400;
-static constexpr uint16_t DrawingHeightWord = 240;
-
 static uint16_t WordAt(const ImageBlock& block, size_t offset) {
     return static_cast<uint16_t>(block[offset] | (block[offset + 1] << 8));
 }

@@ -31,6 +31,16 @@ void PlatformPointerMoved();
 bool PlatformKeyWaiting();
 uint8_t PlatformReadKey();
 
+// PC key codes as ReadKey returns them: a character's code, or ExtendedKey and then a scan code.
+constexpr uint8_t ExtendedKey = 0;
+constexpr uint8_t BackspaceKey = 8;
+constexpr uint8_t TabKey = 9;
+constexpr uint8_t EnterKey = 13;
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t ScanF1 = 59;  // F1..F10 are 59..68
+constexpr uint8_t ScanHome = 71, ScanUp = 72, ScanPgUp = 73, ScanLeft = 75, ScanRight = 77,
+                  ScanEnd = 79, ScanDown = 80, ScanPgDn = 81, ScanIns = 82, ScanDel = 83;
+
 // PC speaker and delay.
 void PlatformSound(uint16_t hertz);
 void PlatformNoSound();

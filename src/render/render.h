@@ -8,19 +8,27 @@
 #include <vector>
 
 #include "gfx/graph.h"
+#include "stereo/stereogram.h"
+#include "tools/tools.h"
 
-// The canvas of page 0 that a drawing file holds.
-constexpr int CanvasWidth = 401;
-constexpr int CanvasHeight = 241;
-constexpr int16_t CanvasX = 208;
-constexpr int16_t CanvasY = 25;
+// The canvas of page 0 that a drawing file holds: 401 x 241 from (208, 25).
+constexpr int CanvasWidth = Canvas.X2 - Canvas.X1 + 1;
+constexpr int CanvasHeight = Canvas.Y2 - Canvas.Y1 + 1;
+constexpr int16_t CanvasX = Canvas.X1;
+constexpr int16_t CanvasY = Canvas.Y1;
+
+// The dot field's origin on page 1 as the generator places it on the 640 x 350 screen: the
+// screen's centre (319, 174) less half the field, (79, 54).
+constexpr int16_t FieldX = (ScreenWidth - 1) / 2 - PatternWidth * (HorizontalRepeats + 1) / 2;
+constexpr int16_t FieldY = (ScreenHeight - 1) / 2 - PatternWidth * (VerticalRepeats + 1) / 2;
 
 // The part of page 1 that --crop keeps: the dot field (x 80..559, y 55..294) and the two guide
 // marks above it (279..281 and 359..361, y 46..48). Nothing outside it is ever drawn but colour 0.
-constexpr int16_t CropLeft = 80;
-constexpr int16_t CropRight = 559;
-constexpr int16_t CropTop = 46;
-constexpr int16_t CropBottom = 294;
+constexpr int16_t CropLeft = FieldX + 1;
+constexpr int16_t CropRight = FieldX + PatternWidth * (HorizontalRepeats + 1);
+constexpr int16_t CropTop = FieldY - 8;
+constexpr int16_t CropBottom = FieldY + PatternWidth * (VerticalRepeats + 1);
+static_assert(CropLeft == 80 && CropRight == 559 && CropTop == 46 && CropBottom == 294);
 
 constexpr int MaxScale = 16;
 

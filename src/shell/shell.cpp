@@ -49,6 +49,13 @@ void StartGraphics() {
     }
 }
 
+// The canvas, black in its sunken frame just outside it.
+static void DrawCanvas() {
+    DrawBevelFrame(static_cast<int16_t>(Canvas.X1 - 2), static_cast<int16_t>(Canvas.Y1 - 2),
+                   static_cast<int16_t>(Canvas.X2 + 2), static_cast<int16_t>(Canvas.Y2 + 2), 1, 0,
+                   1);
+}
+
 void DrawWorkScreen() {
     FillScreen(1);
     FrameCornerColor = 1;  // the outer frame corners blend into the blue screen
@@ -56,7 +63,7 @@ void DrawWorkScreen() {
     DrawDoubleFrame(25, 307, 612, GetMaxY() - 18, 15);
 
     // Title and credit read upwards from the level of the command row's top edge.
-    const int16_t commandBottom = ButtonTable[19].Y2;
+    const int16_t commandBottom = ButtonTable[NewButton].Y2;
     SetTextStyle(TriplexFont, VertDir, 3);
     SetTextJustify(LeftText, BottomText);
     OutTextXY(30, commandBottom - 16, "Quorvantis");
@@ -75,15 +82,12 @@ void DrawWorkScreen() {
 
     // InitButtonTable ran before the letter box was placed; the arrows go below it.
     LetterButtonsY = static_cast<int16_t>(LetterBox.Y2 + 14);
-    for (int16_t k = 25; k <= 26; ++k) {
-        ButtonTable[k].Y1 = LetterButtonsY;
-        ButtonTable[k].Y2 = static_cast<int16_t>(LetterButtonsY + 16);
-    }
+    PlaceLetterButtons();
 
     // From here on every text position is the top-left corner of the text.
     SetTextJustify(LeftText, TopText);
 
-    DrawBevelFrame(206, 23, 610, 267, 1, 0, 1);  // the canvas, black in its sunken frame
+    DrawCanvas();
     for (int16_t k = 1; k <= ButtonCount; ++k) DrawButton(k, Raised);
     FrameCornerColor = 0;
 }
@@ -105,22 +109,22 @@ void CheckMouse() {
 // The user closed the window: the same road as a press on Quit, so nothing is lost without the
 // question.
 static void QuitFromWindowClose() {
-    if (CurrentTool <= 10) {
+    if (CurrentTool <= LastTool) {
         HideMouse();
         DrawButton(CurrentTool, Raised);
         ShowMouse();
     }
-    CurrentTool = 24;
+    CurrentTool = QuitButton;
     RunCommand();
 }
 
 void MainLoop() {
     QuitRequested = false;
-    CurrentTool = 3;
+    CurrentTool = ScribbleTool;
     CurrentColor = 15;
     HideMouse();
-    DrawButton(3, Selected);
-    DrawButton(static_cast<int16_t>(CurrentColor + 3), Selected);
+    DrawButton(ScribbleTool, Selected);
+    DrawButton(static_cast<int16_t>(CurrentColor + ColorButtonOffset), Selected);
     ShowMouse();
 
     int16_t lastX = 0, lastY = 0, lastHover = 0;
@@ -143,7 +147,7 @@ void MainLoop() {
             HandlePress();
             if (InCanvas(MouseState.X, MouseState.Y))
                 RunTool();
-            else if (CurrentTool > 18)
+            else if (CurrentTool >= NewButton)
                 RunCommand();
         }
         // Taken after the press handling: a tool run leaves the pointer where it ended.
@@ -158,13 +162,14 @@ void HandlePress() {
     if (b == 0) return;
 
     HideMouse();
-    if (b >= 11 && b <= 18) DrawButton(static_cast<int16_t>(CurrentColor + 3), Raised);
-    if (b <= 10) {
+    if (b >= FirstColorButton && b <= LastColorButton)
+        DrawButton(static_cast<int16_t>(CurrentColor + ColorButtonOffset), Raised);
+    if (b <= LastTool) {
         DrawButton(CurrentTool, Raised);
         CurrentTool = b;
-    } else if (b <= 18) {
-        CurrentColor = static_cast<int16_t>(b - 3);
-    } else if (CurrentTool <= 10) {
+    } else if (b <= LastColorButton) {
+        CurrentColor = static_cast<int16_t>(b - ColorButtonOffset);
+    } else if (CurrentTool <= LastTool) {
         // A command: the tool button loses its selection; the command reselects Scribble.
         DrawButton(CurrentTool, Raised);
     }
@@ -173,40 +178,40 @@ void HandlePress() {
     ShowMouse();
     WaitRelease();
     HideMouse();
-    if (b >= 19) {
+    if (b >= NewButton) {
         DrawButton(b, Raised);
         CurrentTool = b;
     } else {
         DrawButton(b, Selected);
     }
-    if (CurrentTool != oldTool && CurrentTool <= 10) ShowStatus(ToolHint[CurrentTool]);
+    if (CurrentTool != oldTool && CurrentTool <= LastTool) ShowStatus(ToolHint[CurrentTool]);
     ShowMouse();
 }
 
 void RunCommand() {
     switch (CurrentTool) {
-        case 19:  // New
+        case NewButton:
             ClearConfirmed = false;
             ConfirmNew();
             if (ClearConfirmed) {
                 HideMouse();
-                DrawBevelFrame(206, 23, 610, 267, 1, 0, 1);
+                DrawCanvas();
                 ShowMouse();
             }
             break;
-        case 20:
+        case SaveButton:
             SaveDrawing();
             break;
-        case 21:
+        case LoadButton:
             LoadDrawing();
             break;
-        case 22:
+        case ProcessButton:
             RunResultView();
             break;
-        case 23:
+        case HelpButton:
             ShowHelp();
             break;
-        case 24:  // Quit
+        case QuitButton:
             QuitRequested = false;
             ConfirmQuit();
             if (QuitRequested) {
@@ -215,11 +220,11 @@ void RunCommand() {
                 EndProgram(0);
             }
             break;
-        case 25:
+        case SmallerLettersButton:
             if (--LetterSize < 1) LetterSize = 1;
             DrawLetterBox();
             break;
-        case 26:
+        case LargerLettersButton:
             if (++LetterSize > 8) LetterSize = 8;
             DrawLetterBox();
             break;
@@ -228,9 +233,9 @@ void RunCommand() {
     }
     // After every command Scribble is the tool again; the status line keeps what the command
     // left there.
-    CurrentTool = 3;
+    CurrentTool = ScribbleTool;
     HideMouse();
-    DrawButton(3, Selected);
+    DrawButton(ScribbleTool, Selected);
     ShowMouse();
 }
 

@@ -12,20 +12,17 @@
 #include "widgets/buttons.h"
 #include "widgets/frames.h"
 
-static constexpr uint8_t EscKey = 27;
-static constexpr int16_t RedoButton = 1;
-static constexpr int16_t ReturnButton = 2;
 
 // Entries 1 and 2 of the table become the two text buttons under the picture.
 static void SetResultButtons() {
-    ButtonCount = 2;
+    ButtonCount = ResultViewButtonCount;
     for (int16_t k = 1; k <= ButtonCount; ++k) {
         ButtonRecord& b = ButtonTable[k];
         b.X1 = static_cast<int16_t>((k - 1) * 84 + 30);
         b.X2 = static_cast<int16_t>(b.X1 + 64);
         b.Y1 = 312;
         b.Y2 = static_cast<int16_t>(b.Y1 + 16);
-        b.Label = ButtonLabels[26 + k];
+        b.Label = ButtonLabels[RedoLabel - RedoButton + k];
     }
 }
 

@@ -35,7 +35,7 @@ int16_t FieldOriginY() {
 static void DrawGuideMarks(int16_t originX, int16_t originY) {
     SetColor(15);
     for (int16_t tile : {int16_t{3}, int16_t{4}}) {
-        const int16_t left = static_cast<int16_t>(tile * PatternWidth + originX - 40);
+        const int16_t left = static_cast<int16_t>(tile * PatternWidth + originX - PatternWidth / 2);
         Rectangle(left, static_cast<int16_t>(originY - 8), static_cast<int16_t>(left + 2),
                   static_cast<int16_t>(originY - 6));
     }
@@ -70,7 +70,8 @@ static void DepthPass(int16_t originX, int16_t originY) {
             SetActivePage(1);
             const int16_t tx = static_cast<int16_t>(x - CanvasLeft + originX);
             const int16_t ty = static_cast<int16_t>(y - CanvasTop + originY);
-            const int16_t n = static_cast<int16_t>(Int((x - CanvasLeft) / 80.0) + 1);
+            const int16_t n =
+                static_cast<int16_t>(Int((x - CanvasLeft) / double{PatternWidth}) + 1);
             const int16_t d = GetPixel(tx, ty);
             const int16_t shift = static_cast<int16_t>((16 - a) * ShiftScale);
             for (int16_t l = 1; l <= n; ++l) {

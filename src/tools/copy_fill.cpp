@@ -1,5 +1,5 @@
-// Tool 9, "Copy and paste": a dashed frame selects a canvas rectangle, a second frame places its
-// copy. Tool 10, "Paint shape": a flood fill in CurrentColor from the pressed pixel.
+// The copy tool, "Copy and paste": a dashed frame selects a canvas rectangle, a second frame places its
+// copy. The paint tool, "Paint shape": a flood fill in CurrentColor from the pressed pixel.
 #include "tools/copy_fill.h"
 
 #include <algorithm>
@@ -19,13 +19,8 @@ static void SelectionFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Rectangle(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
-static int16_t Add16(int a, int b) {
-    return static_cast<int16_t>(a + b);
-}
-
 void RunCopyPaste() {
-    SetMouseXRange(Canvas.X1, Canvas.X2);
-    SetMouseYRange(Canvas.Y1, Canvas.Y2);
+    ConfineToCanvas();
     const int16_t ax = MouseState.X;
     const int16_t ay = MouseState.Y;
     int16_t px = ax;

@@ -1,4 +1,4 @@
-// Tool 1, "Write text": typed characters in the 8 x 8 font at LetterSize, from the press point on,
+// The text tool, "Write text": typed characters in the 8 x 8 font at LetterSize, from the press point on,
 // until Esc or the first code whose cell no longer fits on the canvas.
 #include "tools/text_tool.h"
 
@@ -12,9 +12,6 @@
 #include "tools/tools.h"
 #include "widgets/frames.h"
 
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t ExtendedKey = 0;  // a key without a character code: 0, then its scan code
 
 // Whether the cell of text fits at (x, y): x + width <= 608 and y + height <= 265, worked in signed
 // arithmetic wider than 16 bits so that a position past an edge never fits.

@@ -10,17 +10,18 @@
 #include "state/state.h"
 #include "tools/copy_fill.h"
 #include "tools/text_tool.h"
+#include "widgets/buttons.h"
 #include "widgets/frames.h"
 
 // The eraser block spans 11 x 9 pixels from its top-left corner.
 constexpr int16_t EraserWidth = 10;
 constexpr int16_t EraserHeight = 8;
 
-static int16_t Add16(int a, int b) {
+int16_t Add16(int a, int b) {
     return static_cast<int16_t>(a + b);
 }
 
-static void ConfineToCanvas() {
+void ConfineToCanvas() {
     SetMouseXRange(Canvas.X1, Canvas.X2);
     SetMouseYRange(Canvas.Y1, Canvas.Y2);
 }
@@ -36,28 +37,28 @@ bool InCanvas(int16_t x, int16_t y) {
 
 void RunTool() {
     switch (CurrentTool) {
-        case 1:
+        case TextTool:
             RunTextTool();
             break;
-        case 2:
+        case EraserTool:
             RunEraser();
             break;
-        case 3:
+        case ScribbleTool:
             RunScribble();
             break;
-        case 4:
-        case 5:
-        case 6:
+        case LineTool:
+        case RectangleTool:
+        case FilledRectangleTool:
             RunLineOrRectangle();
             break;
-        case 7:
-        case 8:
+        case CircleTool:
+        case FilledCircleTool:
             RunCircle();
             break;
-        case 9:
+        case CopyTool:
             RunCopyPaste();
             break;
-        case 10:
+        case PaintTool:
             RunPaintFill();
             break;
         default:
@@ -128,9 +129,9 @@ void RunScribble() {
     FreePointerRange();
 }
 
-// The figure of tools 4, 5 and 6 between the anchor and a corner, in the current write mode.
+// The figure of the line and rectangle tools between the anchor and a corner, in the current write mode.
 static void BandFigure(int16_t tool, int16_t ax, int16_t ay, int16_t x, int16_t y) {
-    if (tool == 4) {
+    if (tool == LineTool) {
         Line(ax, ay, x, y);
     } else {
         Rectangle(ax, ay, x, y);
@@ -160,7 +161,7 @@ void RunLineOrRectangle() {
     // The final figure has the coordinates of the last band and covers it completely.
     HideMouse();
     SetWriteMode(CopyPut);
-    if (tool == 6) {
+    if (tool == FilledRectangleTool) {
         SetFillStyle(SolidFill, CurrentColor);
         Bar(ax, ay, px, py);
     } else {
@@ -177,7 +178,7 @@ static void CentreMarker(int16_t x, int16_t y) {
 }
 
 void RunCircle() {
-    const bool filled = CurrentTool == 8;
+    const bool filled = CurrentTool == FilledCircleTool;
     const int16_t cx = MouseState.X;
     const int16_t cy = MouseState.Y;
     const int16_t b = std::min({Add16(Canvas.X2, -cx), Add16(cx, -Canvas.X1), Add16(Canvas.Y2, -cy),

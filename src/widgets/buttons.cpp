@@ -48,8 +48,15 @@ const char* const ButtonLabels[29] = {
 // The swatch of button 11 is black although that button selects colour 8.
 const int16_t SwatchColor[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 10, 11, 12, 13, 14, 15};
 
+void PlaceLetterButtons() {
+    for (int16_t k = SmallerLettersButton; k <= LargerLettersButton; ++k) {
+        ButtonTable[k].Y1 = LetterButtonsY;
+        ButtonTable[k].Y2 = static_cast<int16_t>(LetterButtonsY + 16);
+    }
+}
+
 void InitButtonTable() {
-    ButtonCount = 26;
+    ButtonCount = MaxButtons;
     // Tools and colours: two columns of nine rows.
     for (int16_t r = 1; r <= 9; ++r) {
         const int16_t y1 = static_cast<int16_t>(25 + 28 * (r - 1));
@@ -63,26 +70,25 @@ void InitButtonTable() {
         odd.Y2 = even.Y2 = static_cast<int16_t>(y1 + 17);
     }
     // The command row under the canvas.
-    for (int16_t k = 19; k <= 24; ++k) {
+    for (int16_t k = NewButton; k <= QuitButton; ++k) {
         ButtonRecord& b = ButtonTable[k];
         b.Label = ButtonLabels[k];
-        b.X1 = static_cast<int16_t>(128 + 84 * (k - 19));
+        b.X1 = static_cast<int16_t>(128 + 84 * (k - NewButton));
         b.X2 = static_cast<int16_t>(b.X1 + 64);
         b.Y1 = 279;
         b.Y2 = 295;
     }
     // The letter-size arrows below the letter box. (Each label is made a string before it is
     // assigned: assigning the one-letter literal in place draws a false -Wrestrict from GCC 12.)
-    ButtonTable[25].Label = std::string(ButtonLabels[25]);
-    ButtonTable[25].X1 = 33;
-    ButtonTable[25].X2 = 56;
-    ButtonTable[26].Label = std::string(ButtonLabels[26]);
-    ButtonTable[26].X1 = 73;
-    ButtonTable[26].X2 = 96;
-    for (int16_t k = 25; k <= 26; ++k) {
-        ButtonTable[k].Y1 = LetterButtonsY;
-        ButtonTable[k].Y2 = static_cast<int16_t>(LetterButtonsY + 16);
-    }
+    ButtonRecord& smaller = ButtonTable[SmallerLettersButton];
+    ButtonRecord& larger = ButtonTable[LargerLettersButton];
+    smaller.Label = std::string(ButtonLabels[SmallerLettersButton]);
+    smaller.X1 = 33;
+    smaller.X2 = 56;
+    larger.Label = std::string(ButtonLabels[LargerLettersButton]);
+    larger.X1 = 73;
+    larger.X2 = 96;
+    PlaceLetterButtons();
 }
 
 void DrawButton(int16_t k, ButtonState state) {
@@ -113,16 +119,18 @@ void DrawButton(int16_t k, ButtonState state) {
 
     // Selected shows the same content as Pressed, inside a raised bevel.
     const bool down = state != Raised;
-    if (k <= 10 && ButtonCount > 4) {
-        PutImage(x1 + 2, y1 + 2, IconImage[down ? k + 10 : k], CopyPut);
-    } else if (k >= 11 && k <= 18 && ButtonCount > 4) {
+    // In the result view the records 1 and 2 are its text buttons, not tools.
+    const bool workScreen = ButtonCount == MaxButtons;
+    if (k <= LastTool && workScreen) {
+        PutImage(x1 + 2, y1 + 2, IconImage[down ? k + LastTool : k], CopyPut);
+    } else if (k >= FirstColorButton && k <= LastColorButton && workScreen) {
         SetFillStyle(SolidFill, 7);
         Bar(x1 + 2, y1 + 2, x2 - 1, y2);
         SetFillStyle(SolidFill, SwatchColor[k]);
         Bar(x1 + 6, y1 + 5, x2 - 5, y2 - 3);
         if (down) {
             // The white swatch gets a black outline, every other one a white outline.
-            SetColor(k == 18 ? 0 : 15);
+            SetColor(k == LastColorButton ? 0 : 15);
             Rectangle(x1 + 5, y1 + 4, x2 - 4, y2 - 2);
         }
     } else {

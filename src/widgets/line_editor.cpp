@@ -46,7 +46,7 @@ std::string EditLine(int16_t x, int16_t y, int16_t maxLen, const std::string& te
         // An extended key is a 0 followed at once by its scan code. Two ordinary keys that happen
         // to be waiting together are two keys.
         bool extended = false;
-        if (key == 0 && KeyPressed()) {
+        if (key == ExtendedKey && KeyPressed()) {
             key = ReadKey();
             extended = true;
         }
@@ -54,25 +54,25 @@ std::string EditLine(int16_t x, int16_t y, int16_t maxLen, const std::string& te
         if (extended) {
             DrawCharCell(x, y, work, pos, 0);
             switch (key) {
-                case 71:  // Home
+                case ScanHome:
                     pos = 1;
                     break;
-                case 79:  // End
+                case ScanEnd:
                     pos = length > 0 ? length : 1;
                     break;
-                case 75:  // Left
+                case ScanLeft:
                     if (--pos < 1) {
                         pos = 1;
                         ErrorChirp();
                     }
                     break;
-                case 77:  // Right
+                case ScanRight:
                     if (++pos > length) {
                         pos = length > 0 ? length : 1;
                         ErrorChirp();
                     }
                     break;
-                case 82:  // Insert: a one-blank gap at the cursor
+                case ScanIns:  // a one-blank gap at the cursor
                     if (length < maxLen) {
                         work.insert(static_cast<size_t>(pos - 1), 1, ' ');
                         DrawCells(x, y, work, static_cast<int16_t>(work.size()));
@@ -80,7 +80,7 @@ std::string EditLine(int16_t x, int16_t y, int16_t maxLen, const std::string& te
                         ErrorChirp();
                     }
                     break;
-                case 83:  // Delete: never the character at the last position
+                case ScanDel:  // never the character at the last position
                     if (pos == length) {
                         ErrorChirp();
                     } else if (length > 0) {
@@ -94,11 +94,11 @@ std::string EditLine(int16_t x, int16_t y, int16_t maxLen, const std::string& te
             continue;
         }
 
-        if (key == 13 || key == 27) {
-            if (key == 27) work = start;
+        if (key == EnterKey || key == EscKey) {
+            if (key == EscKey) work = start;
             break;
         }
-        if (key == 8) {  // Backspace: the character before the cursor
+        if (key == BackspaceKey) {  // the character before the cursor
             if (pos > 1) {
                 DrawCharCell(x, y, work, pos, 0);
                 work.erase(static_cast<size_t>(pos - 2), 1);

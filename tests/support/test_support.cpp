@@ -137,7 +137,7 @@ std::string Colour(int c) {
 }
 
 std::string Block(int c, int x1, int y1, int x2, int y2) {
-    return BarTool + Colour(c) + Drag(x1, y1, x2, y2);
+    return ChooseBar + Colour(c) + Drag(x1, y1, x2, y2);
 }
 
 void InitEgaGraphics() {

@@ -74,15 +74,15 @@ std::string Click(int x, int y);
 std::string Drag(int x1, int y1, int x2, int y2, int n = 1);
 
 // The tool buttons of the work screen, as clicks.
-inline const std::string EraserTool = Click(175, 33);
-inline const std::string ScribbleTool = Click(139, 61);
-inline const std::string LineTool = Click(175, 61);
-inline const std::string RectTool = Click(139, 89);
-inline const std::string BarTool = Click(175, 89);
-inline const std::string CircleTool = Click(139, 117);
-inline const std::string DiscTool = Click(175, 117);
-inline const std::string CopyTool = Click(139, 145);
-inline const std::string PaintTool = Click(175, 145);
+inline const std::string ChooseEraser = Click(175, 33);
+inline const std::string ChooseScribble = Click(139, 61);
+inline const std::string ChooseLine = Click(175, 61);
+inline const std::string ChooseRect = Click(139, 89);
+inline const std::string ChooseBar = Click(175, 89);
+inline const std::string ChooseCircle = Click(139, 117);
+inline const std::string ChooseDisc = Click(175, 117);
+inline const std::string ChooseCopy = Click(139, 145);
+inline const std::string ChoosePaint = Click(175, 145);
 // The click on the colour button of colour c (8..15).
 std::string Colour(int c);
 // A filled rectangle in colour c, leaving the filled-rectangle tool selected.

@@ -3,6 +3,8 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include "platform/platform.h"
+
 // Unicode code points of the code page 437 characters 128..255.
 static constexpr uint16_t UpperHalf[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
@@ -18,16 +20,11 @@ static constexpr uint16_t UpperHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// Scan codes of the extended keys.
-static constexpr uint8_t ScanHome = 71, ScanUp = 72, ScanPgUp = 73, ScanLeft = 75, ScanRight = 77,
-                         ScanEnd = 79, ScanDown = 80, ScanPgDn = 81, ScanIns = 82, ScanDel = 83,
-                         ScanF1 = 59;
-
 static PcKey Plain(uint8_t code) {
     return PcKey{1, {code, 0}};
 }
 static PcKey Extended(uint8_t scan) {
-    return PcKey{2, {0, scan}};
+    return PcKey{2, {ExtendedKey, scan}};
 }
 
 // The cursor block of the numeric keypad, when Num Lock is off (with it on, the keypad types
@@ -73,13 +70,13 @@ PcKey PcKeyForKeyDown(SDL_Keycode key, uint16_t modifiers) {
     switch (key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return Plain(13);
+            return Plain(EnterKey);
         case SDLK_ESCAPE:
-            return Plain(27);
+            return Plain(EscKey);
         case SDLK_BACKSPACE:
-            return Plain(8);
+            return Plain(BackspaceKey);
         case SDLK_TAB:
-            return Plain(9);
+            return Plain(TabKey);
         case SDLK_HOME:
             return Extended(ScanHome);
         case SDLK_UP:
