@@ -30,13 +30,7 @@ static void ReportAndWait(const std::string& message) {
 
 // The one screen-save buffer, claimed for the canvas block for the length of one command.
 static void ClaimCanvasBuffer() {
-    SaveUnderSize = ImageSize(CanvasLeft, CanvasTop, CanvasRight, CanvasBottom);
-    SaveUnder.assign(SaveUnderSize, 0);
-}
-
-static void ReleaseCanvasBuffer() {
-    SaveUnder.clear();
-    SaveUnder.shrink_to_fit();
+    ClaimSaveUnder(CanvasLeft, CanvasTop, CanvasRight, CanvasBottom);
 }
 
 // Asks for the file name; true when the user chose Do It. The dialog is closed before the canvas
@@ -58,7 +52,7 @@ void SaveDrawing() {
     ClaimCanvasBuffer();
     GetImage(CanvasLeft, CanvasTop, CanvasRight, CanvasBottom, SaveUnder);
     const bool saved = WriteDrawingFile(DrawingFileName, SaveUnder);
-    ReleaseCanvasBuffer();
+    ReleaseSaveUnder();
     ShowMouse();
     if (!saved) ReportAndWait("Could not save file: " + DrawingFileName);
 }
@@ -78,7 +72,7 @@ void LoadDrawing() {
     const DrawingReadResult result = ReadDrawingFile(DrawingFileName, SaveUnder);
     // The block goes on the canvas only once it has been read whole and checked.
     if (result == DrawingReadResult::Ok) PutImage(CanvasLeft, CanvasTop, SaveUnder, CopyPut);
-    ReleaseCanvasBuffer();
+    ReleaseSaveUnder();
     ShowMouse();
     switch (result) {
         case DrawingReadResult::Ok:

@@ -150,16 +150,11 @@ void SetFillStyle(int16_t pattern, int16_t color) {
     Graph.FillColor = static_cast<int16_t>(color & 15);
 }
 
-void SetLineStyle(int16_t style, uint16_t pattern, int16_t /*thickness*/) {
-    // Lines are always one pixel wide. DashedLn is three pixels skipped, five drawn.
-    Graph.LineStyle = style;
-    if (style == DashedLn) {
-        Graph.LinePattern = 0xF8F8;
-    } else if (style == SolidLn) {
-        Graph.LinePattern = 0xFFFF;
-    } else {
-        Graph.LinePattern = pattern;  // a user pattern
-    }
+void SetLineStyle(int16_t style, uint16_t /*pattern*/, int16_t /*thickness*/) {
+    // Lines are always one pixel wide, solid or DashedLn: three pixels skipped, five drawn. (The
+    // program sets no pattern of its own.)
+    Graph.LineStyle = style == DashedLn ? DashedLn : SolidLn;
+    Graph.LinePattern = style == DashedLn ? 0xF8F8 : 0xFFFF;
 }
 
 void SetWriteMode(int16_t mode) {
@@ -207,17 +202,6 @@ void StepWalk(LineWalk& walk) {
     if (e2 <= walk.Dx) {
         walk.Err += walk.Dx;
         walk.Y += walk.Sy;
-    }
-}
-
-// A solid line in copy mode, in screen coordinates, written only inside the area.
-static void DrawSegment(uint8_t* pixels, const ClipArea& area, int x1, int y1, int x2, int y2,
-                        uint8_t color) {
-    bool reversed = false;
-    LineWalk walk = StartWalk(x1, y1, x2, y2, reversed);
-    for (int k = 0; k < walk.Steps; ++k) {
-        PlotInArea(pixels, area, walk.X, walk.Y, color);
-        StepWalk(walk);
     }
 }
 
@@ -387,33 +371,15 @@ void Circle(int16_t x, int16_t y, uint16_t radius) {
     MarkActiveChanged();
 }
 
-// Whether the direction (dx, dy) from the centre (y downwards) lies in the angle range, measured
-// counter-clockwise from the positive x axis on the ellipse made round.
-static bool InSector(int dx, int dy, int rx, int ry, int start, int end) {
-    if (dx == 0 && dy == 0) return true;
-    const double pi = 3.14159265358979323846;
-    double angle =
-        std::atan2(-static_cast<double>(dy) * rx, static_cast<double>(dx) * ry) * 180.0 / pi;
-    if (angle < 0) angle += 360.0;
-    if (start <= end) return angle >= start && angle <= end;
-    return angle >= start || angle <= end;
-}
-
-void PieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t radius) {
+// The program draws only whole discs, PieSlice(x, y, 0, 360, r): the angles name that slice and
+// are otherwise not looked at.
+void PieSlice(int16_t x, int16_t y, int16_t /*startAngle*/, int16_t /*endAngle*/, uint16_t radius) {
     const int rx = HorizontalRadius(radius), ry = VerticalRadius(rx);
     const int cx = Graph.ViewX1 + x, cy = Graph.ViewY1 + y;
     const QuadrantOutline q = TraceQuadrant(rx, ry);
     uint8_t* pixels = ActivePixels();
     const ClipArea area = DrawingArea();
     const uint8_t fill = FillColorIndex();
-    const uint8_t color = DrawColorIndex();
-    const bool whole = endAngle - startAngle >= 360 || endAngle - startAngle <= -360;
-    int start = ((startAngle % 360) + 360) % 360;
-    int end = ((endAngle % 360) + 360) % 360;
-    if (whole) {
-        start = 0;
-        end = 360;
-    }
     // The fill covers every row from its leftmost to its rightmost outline pixel, so no gap is left
     // between fill and outline; then the outline is drawn over it.
     // Only rows and columns inside the area are visited, so a huge disc costs no more than the
@@ -422,31 +388,9 @@ void PieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16
     for (int row = firstRow; row <= lastRow; ++row) {
         const int reach = q.Outer[static_cast<size_t>(std::abs(row))];
         const int from = std::max(-reach, area.X1 - cx), to = std::min(reach, area.X2 - cx);
-        for (int dx = from; dx <= to; ++dx) {
-            if (whole || InSector(dx, row, rx, ry, start, end))
-                PlotInArea(pixels, area, cx + dx, cy + row, fill);
-        }
+        for (int dx = from; dx <= to; ++dx) PlotInArea(pixels, area, cx + dx, cy + row, fill);
     }
-    if (whole) {
-        PlotOutline(q, cx, cy, color);
-    } else {
-        for (size_t r = 0; r < q.Outer.size(); ++r) {
-            const int dy = static_cast<int>(r);
-            for (int dx = q.Inner[r]; dx <= q.Outer[r]; ++dx) {
-                const int px[4] = {dx, -dx, dx, -dx}, py[4] = {dy, dy, -dy, -dy};
-                for (int i = 0; i < 4; ++i)
-                    if (InSector(px[i], py[i], rx, ry, start, end))
-                        PlotInArea(pixels, area, cx + px[i], cy + py[i], color);
-            }
-        }
-        const double pi = 3.14159265358979323846;
-        const int angles[2] = {start, end};
-        for (int angle : angles) {
-            const int ex = cx + static_cast<int>(std::lround(rx * std::cos(angle * pi / 180.0)));
-            const int ey = cy - static_cast<int>(std::lround(ry * std::sin(angle * pi / 180.0)));
-            DrawSegment(pixels, area, cx, cy, ex, ey, color);
-        }
-    }
+    PlotOutline(q, cx, cy, DrawColorIndex());
     MarkActiveChanged();
 }
 

@@ -77,7 +77,7 @@ int16_t GetVisualPage();
 void SetColor(int16_t color);
 int16_t GetColor();
 void SetFillStyle(int16_t pattern, int16_t color);
-void SetLineStyle(int16_t style, uint16_t pattern, int16_t thickness);
+void SetLineStyle(int16_t style, uint16_t pattern, int16_t thickness);  // SolidLn or DashedLn
 void SetWriteMode(int16_t mode);  // acts on Line and Rectangle only
 void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip);
 
@@ -87,7 +87,8 @@ void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void PutPixel(int16_t x, int16_t y, int16_t color);
 int16_t GetPixel(int16_t x, int16_t y);
 void Circle(int16_t x, int16_t y, uint16_t radius);
-void PieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle, uint16_t radius);
+void PieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle,
+              uint16_t radius);  // 0, 360
 void FloodFill(int16_t x, int16_t y, int16_t border);
 
 void SetTextStyle(int16_t font, int16_t direction, int16_t size);
@@ -103,5 +104,6 @@ using ImageBlock = std::vector<uint8_t>;
 uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);  // 0 above 65,535 bytes
 // Writes the rectangle of the active page into the block, never past block.size().
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock& block);
-// Puts the block with its top-left corner at (x, y); never reads past block.size().
+// Puts the block with its top-left corner at (x, y) by copy (op is CopyPut); never reads past
+// block.size().
 void PutImage(int16_t x, int16_t y, const ImageBlock& block, int16_t op);

@@ -56,22 +56,8 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock& block)
     }
 }
 
-static uint8_t Combine(uint8_t old, uint8_t color, int16_t op) {
-    switch (op) {
-        case 1:  // XOR
-            return old ^ color;
-        case 2:  // OR
-            return old | color;
-        case 3:  // AND
-            return old & color;
-        case 4:  // NOT: the block's colours inverted
-            return static_cast<uint8_t>(~color & 15);
-        default:  // copy
-            return color;
-    }
-}
-
-void PutImage(int16_t x, int16_t y, const ImageBlock& block, int16_t op) {
+// Puts by copy, CopyPut being the one put the program makes.
+void PutImage(int16_t x, int16_t y, const ImageBlock& block, int16_t /*op*/) {
     if (block.size() < HeaderBytes) return;
     const int width = (block[0] | (block[1] << 8)) + 1;
     const int height = (block[2] | (block[3] << 8)) + 1;
@@ -96,8 +82,7 @@ void PutImage(int16_t x, int16_t y, const ImageBlock& block, int16_t op) {
                                                        ((strips[strip + byte] & mask) ? 4 : 0) |
                                                        ((strips[2 * strip + byte] & mask) ? 2 : 0) |
                                                        ((strips[3 * strip + byte] & mask) ? 1 : 0));
-            uint8_t& pixel = pixels[sy * ScreenWidth + sx];
-            pixel = Combine(pixel, color, op);
+            pixels[sy * ScreenWidth + sx] = color;
         }
     }
     MarkActiveChanged();

@@ -1,6 +1,7 @@
 // The machine's resident parts both back ends share: the mouse driver's state and functions, the
 // keyboard buffer, and the picture the user sees (the visual page with the driver's arrow).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -130,4 +131,19 @@ void ComposeScreen(uint8_t* out) {
             out[static_cast<size_t>(y) * ScreenWidth + x] = cell == '#' ? ArrowOutline : ArrowFill;
         }
     }
+}
+
+void PlatformConsoleLine(const std::string& line, ConsoleStream stream) {
+    std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fputc('\n', file);
+    std::fflush(file);
+}
+
+bool CloseRequested = false;
+
+bool PlatformTakeCloseRequest() {
+    const bool requested = CloseRequested;
+    CloseRequested = false;
+    return requested;
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <stdexcept>
 #include <string>
 
 // ---- Implemented by each back end ----
@@ -49,14 +48,6 @@ void PlatformDelay(uint16_t milliseconds);
 // Time of day, for the random seed.
 uint32_t PlatformTimeOfDay();
 
-// A line on the text console (once graphics is closed): standard output, or standard error for
-// the start-up failure messages.
-enum class ConsoleStream { Output, Error };
-void PlatformConsoleLine(const std::string& line, ConsoleStream stream);
-
-// True once when the user asked the window to close since the last call.
-bool PlatformTakeCloseRequest();
-
 // ---- Shared by both back ends: the display adapter (platform/adapter.cpp) ----
 
 // The EGA high-resolution mode: two pages of 640 x 350 colour indices, rows top first.
@@ -80,6 +71,16 @@ void ClearPages();
 extern const uint8_t EgaPalette[16][3];
 
 // ---- Shared by both back ends: the mouse driver and keyboard (platform/driver.cpp) ----
+
+// A line on the text console (once graphics is closed): standard output, or standard error for
+// the start-up failure messages.
+enum class ConsoleStream { Output, Error };
+void PlatformConsoleLine(const std::string& line, ConsoleStream stream);
+
+// The user asked the window to close: set by a back end, taken once by the program.
+extern bool CloseRequested;
+// True once when the user asked the window to close since the last call.
+bool PlatformTakeCloseRequest();
 
 // The mouse driver. The pointer is shown only when HideCounter is at its maximum 0; the reset
 // leaves it at -1. Ranges are inclusive.
@@ -133,8 +134,3 @@ inline void NoSound() {
 inline void Delay(uint16_t milliseconds) {
     PlatformDelay(milliseconds);
 }
-
-// Thrown by the replay machine when its script runs out while the program still runs.
-struct ScriptEnded : std::runtime_error {
-    ScriptEnded() : std::runtime_error("replay: script ended") {}
-};

@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 
-#include "files/save_load.h"
 #include "files/help_viewer.h"
+#include "files/save_load.h"
 #include "gfx/graph.h"
 #include "platform/platform.h"
 #include "state/program_end.h"
@@ -19,7 +19,8 @@
 #include "widgets/frames.h"
 #include "widgets/icons.h"
 
-const char* const ToolHint[11] = {
+// The status-line instruction when the current tool changes, keyed by CurrentTool 1..10.
+static const char* const ToolHint[LastTool + 1] = {
     "",
     "Click where upper left corner of text should be.",
     "Click and hold to use eraser.",
@@ -33,9 +34,10 @@ const char* const ToolHint[11] = {
     "Click on shape to fill.",
 };
 
-const char* const ContactAddress = "quorvantis@example.org";
-const char* const PostalStreetLine = "17 Nowhere Lane";
-const char* const PostalCityLine = "Imaginary Falls, ZZ 00000";
+// Settings of the exit notice.
+static const char* const ContactAddress = "quorvantis@example.org";
+static const char* const PostalStreetLine = "17 Nowhere Lane";
+static const char* const PostalCityLine = "Imaginary Falls, ZZ 00000";
 
 static void WriteErrorLines(std::initializer_list<const char*> lines) {
     for (const char* line : lines) PlatformConsoleLine(line, ConsoleStream::Error);

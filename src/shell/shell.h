@@ -7,9 +7,6 @@
 #include "state/program_end.h"
 #include "state/state.h"
 
-// The status-line instruction when the current tool changes, keyed by CurrentTool 1..10.
-extern const char* const ToolHint[11];
-
 void StartGraphics();
 void DrawWorkScreen();
 void CheckMouse();
@@ -17,11 +14,6 @@ void CheckMouse();
 void HandlePress();
 void RunCommand();
 void ShowExitNotice();
-
-// Settings of the exit notice.
-extern const char* const ContactAddress;
-extern const char* const PostalStreetLine;
-extern const char* const PostalCityLine;
 
 // The whole program: the start-up sequence and the main loop. Returns the exit code: 0 after Quit
 // answered Yes, 1 after a start-up failure.

@@ -3,6 +3,7 @@
 #include "widgets/buttons.h"
 
 #include "gfx/graph.h"
+#include "widgets/frames.h"
 #include "widgets/icons.h"
 
 ButtonRecord ButtonTable[MaxButtons + 1];
@@ -99,23 +100,7 @@ void DrawButton(int16_t k, ButtonState state) {
     const int16_t lo = sunken ? 15 : 8;
     const int16_t labelColor = state == Raised ? 8 : 15;
 
-    SetColor(hi);
-    Line(x1, y1, x2, y1);
-    Line(x1 + 1, y1 + 1, x2 - 1, y1 + 1);
-    Line(x1, y1, x1, y2 + 1);
-    Line(x1 + 1, y1 + 1, x1 + 1, y2);
-
-    // The diagonal steps where the light and the dark edges meet.
-    PutPixel(x1, y2 + 2, 7);
-    PutPixel(x1 + 1, y2 + 1, 7);
-    PutPixel(x2 + 1, y1, 7);
-    PutPixel(x2, y1 + 1, 7);
-
-    SetColor(lo);
-    Line(x1 + 1, y2 + 2, x2 + 1, y2 + 2);
-    Line(x1 + 2, y2 + 1, x2 + 1, y2 + 1);
-    Line(x2 + 1, y1 + 1, x2 + 1, y2 + 2);
-    Line(x2, y1 + 2, x2, y2 + 2);
+    DrawButtonBevel(x1, y1, x2, y2, hi, lo);
 
     // Selected shows the same content as Pressed, inside a raised bevel.
     const bool down = state != Raised;

@@ -46,7 +46,8 @@ constexpr int16_t ReturnLabel = 28;
 
 constexpr int MaxButtons = 26;
 extern ButtonRecord ButtonTable[MaxButtons + 1];  // entries 1..26
-extern int16_t ButtonCount;  // MaxButtons on the work screen, ResultViewButtonCount in the result view
+extern int16_t
+    ButtonCount;  // MaxButtons on the work screen, ResultViewButtonCount in the result view
 extern const char* const HoverText[MaxButtons + 1];  // entry 0 is empty
 extern const char* const ButtonLabels[29];           // entries 19..28
 extern const int16_t SwatchColor[19];                // entries 11..18

@@ -8,15 +8,21 @@
 #include "widgets/line_editor.h"
 
 ImageBlock SaveUnder;
-uint16_t SaveUnderSize = 0;
 const char* const FileButtonLabels[4] = {"", "Name", "Do It", "Abort"};
+
+void ClaimSaveUnder(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    SaveUnder.assign(ImageSize(x1, y1, x2, y2), 0);
+}
+
+void ReleaseSaveUnder() {
+    ImageBlock().swap(SaveUnder);  // frees the buffer
+}
 
 // The steps both dialogs open with: save the screen under the box, fill it, frame it and write
 // the question or title centred for 8-pixel characters.
 static void OpenDialogBox(const BoxRect& box, int16_t color, const std::string& text) {
     HideMouse();
-    SaveUnderSize = ImageSize(box.X1, box.Y1, box.X2, box.Y2);
-    SaveUnder.assign(SaveUnderSize, 0);
+    ClaimSaveUnder(box.X1, box.Y1, box.X2, box.Y2);
     GetImage(box.X1, box.Y1, box.X2, box.Y2, SaveUnder);
     SetFillStyle(SolidFill, color);
     Bar(box.X1, box.Y1, box.X2, box.Y2);
@@ -30,8 +36,7 @@ static void OpenDialogBox(const BoxRect& box, int16_t color, const std::string& 
 static void CloseDialogBox(const BoxRect& box) {
     HideMouse();
     PutImage(box.X1, box.Y1, SaveUnder, CopyPut);
-    ImageBlock().swap(SaveUnder);  // frees the buffer
-    SaveUnderSize = 0;
+    ReleaseSaveUnder();
     ShowMouse();
 }
 

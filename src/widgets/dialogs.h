@@ -8,7 +8,10 @@
 #include "gfx/graph.h"
 
 extern ImageBlock SaveUnder;  // the one screen-save buffer; empty while no dialog is open
-extern uint16_t SaveUnderSize;
+// The buffer claimed for a block of the rectangle, for the length of one dialog or command, and
+// freed again.
+void ClaimSaveUnder(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void ReleaseSaveUnder();
 extern const char* const FileButtonLabels[4];  // entries 1..3: "Name", "Do It", "Abort"
 
 void OpenConfirmDialog(int16_t color, const std::string& question);

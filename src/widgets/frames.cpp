@@ -83,27 +83,32 @@ void ShowStatus(const std::string& text) {
     OutTextXY(34, 316, text);
 }
 
+void DrawButtonBevel(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t hi, int16_t lo) {
+    SetColor(hi);
+    Line(x1, y1, x2, y1);
+    Line(x1 + 1, y1 + 1, x2 - 1, y1 + 1);
+    Line(x1, y1, x1, y2 + 1);
+    Line(x1 + 1, y1 + 1, x1 + 1, y2);
+
+    // The diagonal steps where the light and the dark edges meet.
+    PutPixel(x1, y2 + 2, 7);
+    PutPixel(x1 + 1, y2 + 1, 7);
+    PutPixel(x2 + 1, y1, 7);
+    PutPixel(x2, y1 + 1, 7);
+
+    SetColor(lo);
+    Line(x1 + 1, y2 + 2, x2 + 1, y2 + 2);
+    Line(x1 + 2, y2 + 1, x2 + 1, y2 + 1);
+    Line(x2 + 1, y1 + 1, x2 + 1, y2 + 2);
+    Line(x2, y1 + 2, x2, y2 + 2);
+}
+
 void DrawPushButton(int16_t x, int16_t y, int16_t n, int16_t state, const std::string& label) {
     const int16_t w = static_cast<int16_t>(8 * n);
     const int16_t hi = state == 1 ? 15 : 8;
     const int16_t lo = state == 1 ? 8 : 15;
 
-    SetColor(hi);
-    Line(x, y, x + w + 20, y);
-    Line(x + 1, y + 1, x + w + 19, y + 1);
-    Line(x, y, x, y + 15);
-    Line(x + 1, y + 1, x + 1, y + 14);
-
-    PutPixel(x, y + 16, 7);
-    PutPixel(x + 1, y + 15, 7);
-    PutPixel(x + w + 21, y, 7);
-    PutPixel(x + w + 20, y + 1, 7);
-
-    SetColor(lo);
-    Line(x + 1, y + 16, x + w + 21, y + 16);
-    Line(x + 2, y + 15, x + w + 21, y + 15);
-    Line(x + w + 21, y + 1, x + w + 21, y + 16);
-    Line(x + w + 20, y + 2, x + w + 20, y + 16);
+    DrawButtonBevel(x, y, static_cast<int16_t>(x + w + 20), static_cast<int16_t>(y + 14), hi, lo);
 
     SetFillStyle(SolidFill, 7);
     Bar(x + 2, y + 2, x + w + 19, y + 14);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "disk/careful_file.h"
-#include "platform/png.h"
 #include "platform/platform.h"
+#include "platform/png.h"
 
 namespace {
 
@@ -54,7 +54,6 @@ static uint32_t Seed = 0;
 
 static std::vector<ToneStep> Tones;
 static uint16_t Sounding = 0;  // the frequency the speaker plays now, 0 when silent
-static bool CloseRequested = false;
 
 // ---- Parsing ----
 
@@ -424,17 +423,4 @@ void PlatformDelay(uint16_t milliseconds) {
 
 uint32_t PlatformTimeOfDay() {
     return HasSeed ? Seed : ReplayFixedTimeOfDay;
-}
-
-void PlatformConsoleLine(const std::string& line, ConsoleStream stream) {
-    std::FILE* out = stream == ConsoleStream::Error ? stderr : stdout;
-    std::fputs(line.c_str(), out);
-    std::fputc('\n', out);
-    std::fflush(out);
-}
-
-bool PlatformTakeCloseRequest() {
-    const bool requested = CloseRequested;
-    CloseRequested = false;
-    return requested;
 }

@@ -15,6 +15,11 @@ struct ScriptError : std::runtime_error {
     int Line;
 };
 
+// Thrown when the script runs out while the program still runs.
+struct ScriptEnded : std::runtime_error {
+    ScriptEnded() : std::runtime_error("replay: script ended") {}
+};
+
 // An output command could not write its file.
 struct ReplayOutputError : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -59,7 +59,6 @@ static constexpr uint32_t WarpReportMs = 250;
 static PendingWarp PendingWarps[MaxPendingWarps];
 static int PendingWarpCount = 0;
 
-static bool CloseRequested = false;
 static bool LastPollIdle = false;  // the last read of the mouse waited and nothing came
 static int16_t DeviceButtons = 0;  // the buttons the system reports down, as a driver mask
 static bool MouseCaptured = false;
@@ -487,12 +486,6 @@ uint8_t PlatformReadKey() {
     return code;
 }
 
-bool PlatformTakeCloseRequest() {
-    const bool requested = CloseRequested;
-    CloseRequested = false;
-    return requested;
-}
-
 // ---- Display ----
 
 static void DestroyWindow() {
@@ -572,11 +565,4 @@ uint32_t PlatformTimeOfDay() {
         std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000 / 10;
     return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
                                  hundredths);
-}
-
-void PlatformConsoleLine(const std::string& line, ConsoleStream stream) {
-    std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fputc('\n', file);
-    std::fflush(file);
 }
