@@ -252,7 +252,7 @@ static void ApplyStep(const Command& command, long long step) {
             KeyBuffer.push_back(static_cast<uint8_t>(command.Text[static_cast<size_t>(step)]));
             break;
         case Op::Ext:
-            KeyBuffer.push_back(0);
+            KeyBuffer.push_back(ExtendedKey);
             KeyBuffer.push_back(static_cast<uint8_t>(command.A));
             break;
         case Op::Wait:
