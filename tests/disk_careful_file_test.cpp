@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -244,8 +245,10 @@ TEST_F(CarefulFileTest, AWriteInPlaceThatFailsPutsTheOldBytesBack) {
     EXPECT_EQ(ReadFileBytes(Path("other.sav")), old);
 }
 
-// Killed at any moment of its write, a writer leaves the old file or the whole new one, and no
-// temporary file.
+// Killed at any moment of its write, a writer leaves the old file or the whole new one. The only
+// thing a kill may leave is a temporary file of our own kind, named by the killed writer's
+// process (the new file takes that name for the instant before it is renamed over the target),
+// and the next write in the folder removes it.
 TEST_F(CarefulFileTest, KilledWritersLeaveAWholeFileAndNothingElse) {
     WriteDepthPng(Path("big.png"), 800, 500);
     const std::string command = RenderBin() + " stereo-map big.png out.png --seed 3 --scale 2";
@@ -254,6 +257,7 @@ TEST_F(CarefulFileTest, KilledWritersLeaveAWholeFileAndNothingElse) {
     const auto whole = std::chrono::steady_clock::now() - start;
     const std::vector<uint8_t> complete = ReadFileBytes(Path("out.png"));
     const std::set<std::string> expected = Entries(dir);
+    std::set<std::string> killedPrefixes;
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
         const pid_t child = fork();
@@ -269,9 +273,20 @@ TEST_F(CarefulFileTest, KilledWritersLeaveAWholeFileAndNothingElse) {
         std::this_thread::sleep_for(delay);
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
-        ASSERT_EQ(Entries(dir), expected) << "round " << round;
+        killedPrefixes.insert(".quorvantis-" + std::to_string(child) + "-");
         ASSERT_EQ(ReadFileBytes(Path("out.png")), complete) << "round " << round;
+        for (const std::string& name : Entries(dir)) {
+            if (expected.count(name) != 0) continue;
+            const bool ours =
+                std::any_of(killedPrefixes.begin(), killedPrefixes.end(),
+                            [&](const std::string& p) { return name.rfind(p, 0) == 0; });
+            ASSERT_TRUE(ours) << "round " << round << " left " << name;
+        }
     }
+    // A write that runs to its end leaves the folder as it was.
+    ASSERT_EQ(Shell(dir, command).Code, 0);
+    EXPECT_EQ(Entries(dir), expected);
+    EXPECT_EQ(ReadFileBytes(Path("out.png")), complete);
 }
 
 // The temporary file a new file passes through never lengthens its name: every legal name works.

@@ -2,20 +2,17 @@
 // mended.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "render/render.h"
-
-namespace fs = std::filesystem;
+#include "test_support.h"
 
 // The allocator of the sanitized build reports every allocation to a hook; outside it the
 // symbol is absent and the check that needs it is skipped.
@@ -30,12 +27,6 @@ static void NoteAllocation(const volatile void*, size_t size) {
 }
 
 static void NoteFree(const volatile void*) {}
-
-static std::string ScratchFolder() {
-    std::string name = (fs::temp_directory_path() / "quorvantis-regress-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) return "";
-    return name;
-}
 
 static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -60,8 +51,8 @@ TEST(FuzzDepthPng, HugeDeclaredChunkReservesNothing) {
         0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x64, 0x50, 0x1d, 0x1e,
         0x00, 0x00, 0x3e, 0x70, 0x48, 0x59, 0x73, 0x63, 0x1c, 0xc5, 0x0d, 0xa9, 0x62, 0xbf, 0x00,
         0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-    const std::string dir = ScratchFolder();
-    ASSERT_FALSE(dir.empty());
+    const TempDir scratch;
+    const std::string& dir = scratch.Path;
     const std::string path = dir + "/huge-chunk.png";
     WriteBytes(path, input);
 
@@ -71,7 +62,6 @@ TEST(FuzzDepthPng, HugeDeclaredChunkReservesNothing) {
     Watching = true;
     const bool read = ReadGreyPng(path, picture, error);
     Watching = false;
-    fs::remove_all(dir);
     EXPECT_FALSE(read);
     EXPECT_EQ(picture.Width, 0);
     EXPECT_TRUE(picture.Pixels.empty());
@@ -83,8 +73,8 @@ TEST(FuzzDepthPng, HugeDeclaredChunkReservesNothing) {
 // The chunks skipped since then: a grey picture with a transparent grey, a gamma, significant
 // bits and a text chunk reads with the transparency still laid over black and the rest ignored.
 TEST(FuzzDepthPng, SkippedChunksLeaveTransparencyAndPixels) {
-    const std::string dir = ScratchFolder();
-    ASSERT_FALSE(dir.empty());
+    const TempDir scratch;
+    const std::string& dir = scratch.Path;
     const std::string path = dir + "/chunks.png";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -122,7 +112,6 @@ TEST(FuzzDepthPng, SkippedChunksLeaveTransparencyAndPixels) {
     GreyPicture picture;
     std::string error;
     const bool read = ReadGreyPng(path, picture, error);
-    fs::remove_all(dir);
     ASSERT_TRUE(read) << error;
     EXPECT_EQ(picture.Width, 3);
     EXPECT_EQ(picture.Height, 1);

@@ -14,9 +14,9 @@ render=$build/quorvantis-render
 [ -x "$program" ] && [ -x "$replay" ] && [ -x "$render" ] ||
     { echo "FAIL: build $program, $replay and $render first"; exit 1; }
 
-work=$(mktemp -d)
 source "$(dirname "$0")/xvfb_lib.sh"
 trap cleanup EXIT
+make_work
 need_tools Xvfb xdotool xwd convert compare cmp
 
 # The sanitized test build reports the X and sound libraries' own leaks; those are not ours.

@@ -14,9 +14,9 @@ for tool in Xvfb xdotool xwd convert compare; do
 done
 [ -x "$program" ] && [ -x "$replay" ] || { echo "FAIL: build $program and $replay first"; exit 1; }
 
-work=$(mktemp -d)
 source "$(dirname "$0")/xvfb_lib.sh"
 trap cleanup EXIT
+make_work
 
 # The sanitized test build reports the X and sound libraries' own leaks; those are not ours.
 export ASAN_OPTIONS=detect_leaks=0

@@ -1,21 +1,34 @@
 # Helpers for the shell tests that drive the real program in a virtual X server: the server, the
 # program's window, pointer positions in screen pixels, and screenshots taken back to 640 x 350 and
 # compared with the replay tool's pictures.
-# Source it with `work` set to a fresh temporary folder and `trap cleanup EXIT`; the program's
-# output is expected in $work/program.out and $work/program.err, the replay's pictures in
-# $work/reference.
+# Source it, `trap cleanup EXIT`, and set `work` to a fresh temporary folder (make_work does it;
+# `work` may also be set before sourcing); the program's output is expected in $work/program.out
+# and $work/program.err, the replay's pictures in $work/reference.
 
 xvfb_pid=
 program_pid=
 window=
 
-# Ends the program and the server, whatever state the test stopped in, and removes the folder.
+# Ends the program and the server, whatever state the test stopped in, and removes the folder,
+# giving back first any rights taken from what is in it. Errors no longer end the script here: a
+# program or server that has ended already must not keep the folder from going.
 cleanup() {
+    set +e
     [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
-    rm -rf "$work"
+    if [ -n "${work:-}" ] && [ -d "$work" ]; then
+        chmod -R u+rwX "$work" 2>/dev/null
+        rm -rf "$work" || echo "cannot remove $work" >&2
+    fi
 }
+
+# The test's folder, named like the unit tests' ones; set once the exit trap is in place, so that
+# the folder goes however the test ends.
+make_work() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/quorvantis-test-XXXXXX")
+}
+
 # A test stopped from outside (a timeout, Ctrl-C) still ends through the caller's exit trap.
 trap 'exit 1' INT TERM HUP
 

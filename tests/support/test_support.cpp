@@ -5,13 +5,17 @@
 #include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -21,10 +25,106 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Gives every directory under path, path itself included, its owner's read, write and search
+// rights, so that its entries can be listed and removed. Links are not followed.
+void OpenUp(const fs::path& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if ((st.st_mode & S_IRWXU) != S_IRWXU) chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    std::error_code error;
+    for (fs::directory_iterator entry(path, error), end; !error && entry != end;
+         entry.increment(error))
+        OpenUp(entry->path());
+}
+
+// The folders MakeTempDir made in this process that may still be there, oldest first.
+class TempFolders {
+public:
+    static TempFolders& Get() {
+        static TempFolders folders;
+        return folders;
+    }
+    void Add(const std::string& path) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        paths_.push_back(path);
+    }
+    void Forget(const std::string& path) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        std::erase(paths_, path);
+    }
+    // The folders made from now on belong to the test starting now.
+    void TestStarts() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        testStart_ = paths_.size();
+    }
+    // Removes the folders the test that ends made.
+    void TestEnds() {
+        size_t first = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            first = testStart_;
+        }
+        RemoveFrom(first);
+    }
+    // A forked child that ends through exit() leaves its parent's folders alone.
+    ~TempFolders() {
+        if (getpid() == owner_) RemoveFrom(0);
+    }
+
+private:
+    void RemoveFrom(size_t first) {
+        std::vector<std::string> gone;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            first = std::min(first, paths_.size());
+            gone.assign(paths_.begin() + static_cast<std::ptrdiff_t>(first), paths_.end());
+            paths_.resize(first);
+            testStart_ = std::min(testStart_, first);
+        }
+        for (const std::string& path : gone) RemoveTree(path);
+    }
+
+    const pid_t owner_ = getpid();
+    std::mutex mutex_;
+    std::vector<std::string> paths_;
+    size_t testStart_ = 0;
+};
+
+// Removes each test's folders as the test ends, after its fixture is torn down.
+class RemoveTestFolders : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { TempFolders::Get().TestStarts(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { TempFolders::Get().TestEnds(); }
+};
+
+// gtest's own main runs the tests; the listener joins before it starts them.
+[[maybe_unused]] const bool RemovesTestFolders = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RemoveTestFolders);
+    return true;
+}();
+
+}  // namespace
+
 std::string MakeTempDir() {
     std::string pattern = (fs::temp_directory_path() / "quorvantis-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    TempFolders::Get().Add(pattern);
     return pattern;
+}
+
+bool RemoveTree(const std::string& path) {
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error) {  // a folder without its owner's rights: give them back and try again
+        OpenUp(path);
+        error.clear();
+        fs::remove_all(path, error);
+    }
+    if (!error && !fs::exists(fs::symlink_status(path))) return true;
+    std::fprintf(stderr, "test support: cannot remove %s: %s\n", path.c_str(),
+                 error ? error.message().c_str() : "still there");
+    return false;
 }
 
 std::string UnprivilegedPrefix() {
@@ -34,7 +134,8 @@ std::string UnprivilegedPrefix() {
 }
 
 TempDir::~TempDir() {
-    fs::remove_all(Path);
+    EXPECT_TRUE(RemoveTree(Path)) << Path;
+    TempFolders::Get().Forget(Path);  // once removed, the name may be taken by another program
 }
 
 static std::string ReadText(const std::string& path) {

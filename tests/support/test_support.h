@@ -28,17 +28,27 @@ struct ReplayRun {
     std::string Path(const std::string& name) const { return Dir + "/" + name; }
 };
 
-// A fresh empty directory under the system's temporary folder.
+// A fresh empty directory under the system's temporary folder. It is removed, with everything in
+// it, when the test that made it ends, passed or failed; one made outside any test (a suite's
+// set-up) when the test program ends.
 std::string MakeTempDir();
 
-// A fresh temporary directory that is removed, with everything in it, when the test is done.
+// Removes path with everything in it. A folder a test left without its owner's rights (made
+// read-only, say) gets them back first. Returns false, naming what is left on standard error, when
+// something could not be removed.
+bool RemoveTree(const std::string& path);
+
+// A fresh temporary directory that is removed, with everything in it, as it goes out of scope.
 struct TempDir {
     std::string Path = MakeTempDir();
+    TempDir() = default;
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
     ~TempDir();
 };
 
-// Runs quorvantis-replay on the script text in a fresh directory (or in dir when given), under
-// the command prefix when one is given (e.g. UnprivilegedPrefix()).
+// Runs quorvantis-replay on the script text in a fresh directory from MakeTempDir (or in dir when
+// given), under the command prefix when one is given (e.g. UnprivilegedPrefix()).
 ReplayRun RunReplay(const std::string& script, const ReplayOptions& options = {},
                     const std::string& dir = "", const std::string& prefix = "");
 
