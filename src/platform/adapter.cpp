@@ -48,3 +48,8 @@ void ClearPages() {
     }
     ShownPage = 0;
 }
+
+int PageRowForPictureRow(int y, int rows) {
+    return static_cast<int>((2 * static_cast<int64_t>(y) + 1) * ScreenHeight /
+                            (2 * static_cast<int64_t>(rows)));
+}

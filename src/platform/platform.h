@@ -70,6 +70,11 @@ void ClearPages();
 // The 16 colours of the adapter's default palette as RGB.
 extern const uint8_t EgaPalette[16][3];
 
+// The monitor showed the 350 rows at the 4:3 shape of the screen, each pixel taller than wide. In
+// a picture of `rows` rows at that shape, row y shows the page row under its middle, the
+// nearest-row rule: floor((2y + 1) * 350 / (2 * rows)).
+int PageRowForPictureRow(int y, int rows);
+
 // ---- Shared by both back ends: the mouse driver and keyboard (platform/driver.cpp) ----
 
 // A line on the text console (once graphics is closed): standard output, or standard error for
