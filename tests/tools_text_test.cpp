@@ -109,14 +109,18 @@ TEST(TextToolTest, ExtendedKeyTypesNothingAndKeepsThePosition) {
                 Row(300, 100, 2, 16));
 }
 
-TEST(TextToolTest, ExtendedKeyDoesNotEndTheRun) {
-    // At the end of a full line any code ends the run; the arrow is no code, so the run waits on.
-    const std::string script = TextToolAtSize(1) + Click(209, 100) + "type " +
-                               std::string(49, 'W') + "\next 77\npointer typing.txt\nkey 27\n" +
-                               "pointer ended.txt\n";
-    const ReplayRun run = RunReplay(script);
-    EXPECT_EQ(PointerFields(run, "typing.txt")[3], 0) << "pointer hidden while typing";
-    EXPECT_EQ(PointerFields(run, "ended.txt")[3], 1);
+TEST(TextToolTest, ExtendedKeyEndsTheRunOnAFullLineLikeAnyOtherCode) {
+    // At the end of a full line any code ends the run; an arrow draws nothing, but it is a code
+    // that does not fit. With room left it only waits on.
+    const std::string full = TextToolAtSize(1) + Click(209, 100) + "type " +
+                             std::string(49, 'W') + "\next 77\npointer after.txt\n";
+    const ReplayRun ended = RunReplay(full);
+    EXPECT_EQ(PointerFields(ended, "after.txt")[3], 1) << "the run ended: pointer shown";
+    const std::string room = TextToolAtSize(1) + Click(209, 100) + "type WW\next 77\n" +
+                             "pointer after.txt\nkey 27\npointer ended.txt\n";
+    const ReplayRun waiting = RunReplay(room);
+    EXPECT_EQ(PointerFields(waiting, "after.txt")[3], 0) << "still typing: pointer hidden";
+    EXPECT_EQ(PointerFields(waiting, "ended.txt")[3], 1);
 }
 
 TEST(TextToolTest, TextIsDrawnOverTheDrawingWithoutItsCellBackground) {

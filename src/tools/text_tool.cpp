@@ -34,15 +34,15 @@ void RunTextTool() {
     uint8_t code = 0;
     do {
         code = ReadKey();
-        if (code == ExtendedKey) {
-            // A cursor or function key is not a character: drop its scan code, draw nothing and
-            // keep the position, so an arrow key never writes a letter on the drawing.
-            ReadKey();
-            continue;
-        }
+        // A cursor or function key is not a character: its scan code is dropped, so an arrow key
+        // never writes a letter on the drawing; like any other code it draws nothing, keeps the
+        // position, and ends the run when its cell does not fit.
+        if (code == ExtendedKey) ReadKey();
         const std::string text(1, static_cast<char>(code));
         if (!CellFits(text, x, y)) {
             overflow = true;
+        } else if (code == ExtendedKey) {
+            continue;
         } else if (code == EnterKey) {
             y = static_cast<int16_t>(y + TextHeight("A"));
             x = startX;
