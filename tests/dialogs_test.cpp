@@ -132,8 +132,8 @@ TEST(FileDialog, NameEditingAndAnswers) {
               Differences(edited, reopened, 278, 170, 283, 180));
     EXPECT_EQ(Differences(edited, reopened, 181, 170, 277, 180), 0);
 
-    // Esc: the field shows what was typed, but the name is unchanged.
-    EXPECT_GT(Differences(reopened, escaped, 181, 170, 200, 180), 0);
+    // Esc: the name is unchanged, and the field shows it again, not what was typed.
+    EXPECT_EQ(Differences(reopened, escaped, 161, 104, 477, 244), 0);
     EXPECT_EQ(Differences(reopened, third, 161, 104, 477, 244), 0);
     EXPECT_FALSE(std::filesystem::exists(run.Path("quorvant.sav")));
     EXPECT_FALSE(std::filesystem::exists(run.Path("quorvant.sax")));

@@ -93,15 +93,26 @@ void ConfirmQuit() {
     CloseConfirmDialog();
 }
 
-void OpenFileDialog(int16_t color, const std::string& title) {
+// The file dialog's colour, and the most characters the name field's editor shows.
+static int16_t FileDialogColor = 0;
+static constexpr int16_t NameLength = 20;
+
+// The name field: DrawingFileName in white on a black bar as long as the name.
+static void DrawNameField() {
     const BoxRect& b = FileBox;
-    OpenDialogBox(b, color, title);
-    OutTextXY(b.X1 + 20, b.Y1 + 52, "Current filename:");
     SetFillStyle(SolidFill, 0);
     Bar(b.X1 + 20, b.Y1 + 67,
         static_cast<int16_t>(b.X1 + 20 + 8 * static_cast<int>(DrawingFileName.size())), b.Y1 + 76);
     SetColor(15);
     OutTextXY(b.X1 + 20, b.Y1 + 68, DrawingFileName);
+}
+
+void OpenFileDialog(int16_t color, const std::string& title) {
+    const BoxRect& b = FileBox;
+    FileDialogColor = color;
+    OpenDialogBox(b, color, title);
+    OutTextXY(b.X1 + 20, b.Y1 + 52, "Current filename:");
+    DrawNameField();
     for (int i = 1; i <= 3; ++i) {
         const std::string label = FileButtonLabels[i];
         DrawPushButton(FileButtonX[i], FileButtonY, static_cast<int16_t>(label.size()), 1, label);
@@ -131,7 +142,17 @@ char RunFileDialog() {
             // Name: edit the file name in place; the result is taken at once.
             done = false;
             HideMouse();
-            DrawingFileName = EditLine(FileBox.X1 + 20, FileBox.Y1 + 68, 20, DrawingFileName);
+            bool escaped = false;
+            DrawingFileName =
+                EditLine(FileBox.X1 + 20, FileBox.Y1 + 68, NameLength, DrawingFileName, &escaped);
+            if (escaped) {
+                // Esc drops the edit: the field shows again the name that is kept, so what the
+                // user sees is what Do It uses.
+                SetFillStyle(SolidFill, FileDialogColor);
+                Bar(FileBox.X1 + 20, FileBox.Y1 + 67,
+                    static_cast<int16_t>(FileBox.X1 + 20 + 8 * NameLength), FileBox.Y1 + 76);
+                DrawNameField();
+            }
             ShowMouse();
             answer = 0;
         }

@@ -33,7 +33,7 @@ static void DrawCells(int16_t x, int16_t y, const std::string& text, int16_t cou
     for (int16_t i = 1; i <= count; ++i) DrawCharCell(x, y, text, i, 0);
 }
 
-std::string EditLine(int16_t x, int16_t y, int16_t maxLen, const std::string& text) {
+std::string EditLine(int16_t x, int16_t y, int16_t maxLen, const std::string& text, bool* escaped) {
     const std::string start = text;
     std::string work = text;
     int16_t pos = 1;
@@ -96,6 +96,7 @@ std::string EditLine(int16_t x, int16_t y, int16_t maxLen, const std::string& te
 
         if (key == EnterKey || key == EscKey) {
             if (key == EscKey) work = start;
+            if (escaped != nullptr) *escaped = key == EscKey;
             break;
         }
         if (key == BackspaceKey) {  // the character before the cursor
