@@ -330,3 +330,58 @@ INSTANTIATE_TEST_SUITE_P(
                               true}));
 
 }  // namespace
+
+// ---- Names from a DOS disk ----
+
+namespace {
+
+// Files copied from an old PC come in upper case; the old file search ignored case. The program
+// starts beside QUORVANT.DAT and shows QUORVANT.HLP as it would the lower-case files, and Load
+// and Save of picture.sav use PICTURE.SAV. Two names that match ignoring case match neither.
+TEST(DosNames, UpperCaseFilesAreFoundWhenTheExactNameIsNotThere) {
+    const fs::path data(QUORVANTIS_DATA_DIR);
+    // The first help page, then (in a run of its own, the help having pages to click through)
+    // a Load and a Save.
+    const std::string help = "move 496 287\nwait 1\nclick 496 287\ndump 1 help.dump\n";
+    const std::string script = LoadAs("picture.sav") + "dump 0 loaded.dump\n" +
+                               "drag 300 100 500 200 10\n" + SaveAs("picture.sav") +
+                               "dump 0 saved.dump\n";
+    const TempDir lower, upper;
+    WriteFileBytes(lower.Path + "/picture.sav", PatternFile());
+    WriteFileBytes(upper.Path + "/PICTURE.SAV", PatternFile());
+    fs::copy_file(data / "quorvant.dat", upper.Path + "/QUORVANT.DAT");
+    fs::copy_file(data / "quorvant.hlp", upper.Path + "/QUORVANT.HLP");
+    ReplayOptions noData;
+    noData.WithIcons = noData.WithHelp = false;
+    const ReplayRun expectedHelp = RunReplay(help, {}, lower.Path);
+    const ReplayRun runHelp = RunReplay(help, noData, upper.Path);
+    ASSERT_EQ(runHelp.ExitCode, 0) << runHelp.Stderr;
+    EXPECT_EQ(ReadFileBytes(runHelp.Path("help.dump")),
+              ReadFileBytes(expectedHelp.Path("help.dump")));
+    const ReplayRun expected = RunReplay(script, {}, lower.Path);
+    const ReplayRun run = RunReplay(script, noData, upper.Path);
+    ASSERT_EQ(expected.ExitCode, 0) << expected.Stderr;
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    for (const char* dump : {"loaded.dump", "saved.dump"}) {
+        EXPECT_EQ(ReadFileBytes(run.Path(dump)), ReadFileBytes(expected.Path(dump))) << dump;
+    }
+    EXPECT_EQ(CanvasBlock(ReadDump(run.Path("loaded.dump"))), PatternFile());
+    EXPECT_FALSE(fs::exists(run.Path("picture.sav")));  // saved into PICTURE.SAV
+    EXPECT_EQ(ReadFileBytes(run.Path("PICTURE.SAV")), ReadFileBytes(expected.Path("picture.sav")));
+
+    // Two candidates: Load finds none, Save writes the name as typed.
+    const TempDir both;
+    WriteFileBytes(both.Path + "/TWO.SAV", PatternFile());
+    WriteFileBytes(both.Path + "/Two.Sav", PatternFile());
+    const ReplayRun ambiguous =
+        RunReplay(LoadAs("two.sav") + "move 412 287\ndump 0 refused.dump\nclick 412 287\nwait 1\n" +
+                      SaveAs("two.sav"),
+                  {}, both.Path);
+    ASSERT_EQ(ambiguous.ExitCode, 0) << ambiguous.Stderr;
+    EXPECT_EQ(StatusBar(ReadDump(ambiguous.Path("refused.dump"))),
+              StatusBarShowing("Could not find file: two.sav"));
+    EXPECT_TRUE(fs::exists(ambiguous.Path("two.sav")));
+    EXPECT_EQ(ReadFileBytes(ambiguous.Path("TWO.SAV")), PatternFile());
+}
+
+}  // namespace

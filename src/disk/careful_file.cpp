@@ -480,3 +480,34 @@ bool IsSameFile(const std::string& input, const std::string& output) {
         output == "-" ? fstat(STDOUT_FILENO, &out) == 0 : stat(output.c_str(), &out) == 0;
     return haveIn && haveOut && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
+
+static bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::string MatchNameIgnoringCase(const std::string& name) {
+    struct stat st {};
+    if (name.empty() || lstat(name.c_str(), &st) == 0) return name;
+    const size_t slash = name.find_last_of('/');
+    const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    const std::string base = name.substr(prefix.size());
+    DIR* folder = opendir(prefix.empty() ? "." : prefix.c_str());
+    if (folder == nullptr) return name;
+    std::string found;
+    int matches = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (SameIgnoringCase(entry->d_name, base)) {
+            found = entry->d_name;
+            ++matches;
+        }
+    }
+    closedir(folder);
+    return matches == 1 ? prefix + found : name;
+}

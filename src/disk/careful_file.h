@@ -78,5 +78,10 @@ bool WriteWholeFile(const std::string& name, FileKinds kinds, const void* data, 
 // output.
 bool IsSameFile(const std::string& input, const std::string& output);
 
+// The name as the old system's file search found it, ignoring case, for files copied from a DOS
+// disk (QUORVANT.DAT for quorvant.dat): the name itself when something of that name is there,
+// else the one entry of its folder whose name matches it ignoring case, else the name itself.
+std::string MatchNameIgnoringCase(const std::string& name);
+
 // The system's reason for an error number, as a phrase: "permission denied".
 std::string SystemReason(int error);

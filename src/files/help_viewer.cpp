@@ -51,7 +51,8 @@ static void ShowHelpLines(int16_t x, int16_t& y) {
     int fd = -1;
     std::string reason;
     FILE* file = nullptr;
-    if (OpenInputFile(HelpFile, FileKinds::OrdinaryOnly, fd, reason) == InputResult::Ok) {
+    if (OpenInputFile(MatchNameIgnoringCase(HelpFile), FileKinds::OrdinaryOnly, fd, reason) ==
+        InputResult::Ok) {
         file = fdopen(fd, "r");
         if (file == nullptr) close(fd);
     }

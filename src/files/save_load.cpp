@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "disk/careful_file.h"
 #include "files/drawing_file.h"
 #include "files/find_file.h"
 #include "gfx/graph.h"
@@ -51,7 +52,8 @@ void SaveDrawing() {
     HideMouse();
     ClaimCanvasBuffer();
     GetImage(CanvasLeft, CanvasTop, CanvasRight, CanvasBottom, SaveUnder);
-    const bool saved = WriteDrawingFile(DrawingFileName, SaveUnder);
+    // A drawing copied from a DOS disk is saved under its own name, whatever the case typed.
+    const bool saved = WriteDrawingFile(MatchNameIgnoringCase(DrawingFileName), SaveUnder);
     ReleaseSaveUnder();
     ShowMouse();
     if (!saved) ReportAndWait("Could not save file: " + DrawingFileName);
@@ -63,13 +65,14 @@ void LoadDrawing() {
         ReportAndWait("No file name given");
         return;
     }
-    if (!FindOrdinaryFile(DrawingFileName)) {
+    const std::string name = MatchNameIgnoringCase(DrawingFileName);
+    if (!FindOrdinaryFile(name)) {
         ReportAndWait("Could not find file: " + DrawingFileName);
         return;
     }
     HideMouse();
     ClaimCanvasBuffer();
-    const DrawingReadResult result = ReadDrawingFile(DrawingFileName, SaveUnder);
+    const DrawingReadResult result = ReadDrawingFile(name, SaveUnder);
     // The block goes on the canvas only once it has been read whole and checked.
     if (result == DrawingReadResult::Ok) PutImage(CanvasLeft, CanvasTop, SaveUnder, CopyPut);
     ReleaseSaveUnder();

@@ -26,7 +26,8 @@ void LoadIcons() {
 
     int fd = -1;
     std::string reason;
-    const InputResult opened = OpenInputFile(IconFile, FileKinds::OrdinaryOnly, fd, reason);
+    const InputResult opened =
+        OpenInputFile(MatchNameIgnoringCase(IconFile), FileKinds::OrdinaryOnly, fd, reason);
     if (opened == InputResult::Missing || opened == InputResult::NotOrdinary) {
         static const char* const missing[] = {
             "The file QUORVANT.DAT must be present in the current",
