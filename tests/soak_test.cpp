@@ -515,6 +515,11 @@ void TypeOnCanvas(Session& s, Point press) {
             static constexpr int Scans[] = {72, 75, 77, 80, 71, 79, 59, 83};
             Ext(s, Scans[Pick(s.Random, 0, static_cast<int>(std::size(Scans)) - 1)]);
             Cover(s, "text tool extended key");
+            // It draws nothing, but like any code it ends the run when its cell does not fit.
+            if (!fits()) {
+                Cover(s, "text tool ends on a code that does not fit");
+                return;
+            }
             continue;
         }
         int code = 0;
@@ -669,6 +674,29 @@ void QuitNo(Session& s) {
     CheckWork(s, window ? "window closed, answered No" : "Quit answered No", CanvasRule::Unchanged);
 }
 
+// The name the program's file search takes for a typed name in the run's folder: the name itself
+// when there is such a file, else the one file whose name matches it ignoring case, else the name.
+std::string FolderName(const Session& s, const std::string& name) {
+    std::set<std::string> files = {"quorvant.dat", "quorvant.hlp", "script.txt", "stdout.txt",
+                                   "stderr.txt"};
+    files.insert(s.Saved.begin(), s.Saved.end());
+    if (files.count(name) != 0) return name;
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return text;
+    };
+    std::string found;
+    int matches = 0;
+    for (const std::string& file : files) {
+        if (lower(file) == lower(name)) {
+            found = file;
+            ++matches;
+        }
+    }
+    return matches == 1 ? found : name;
+}
+
 void SaveCommand(Session& s) {
     PressButton(s, WorkButton(20));
     const bool doIt = FileDialog(s, true);
@@ -678,7 +706,7 @@ void SaveCommand(Session& s) {
         CheckWork(s, "Save aborted", CanvasRule::Unchanged, "");
         return;
     }
-    const std::string name = s.FileName;
+    const std::string name = FolderName(s, s.FileName);
     const bool fails = name.empty() || name == "." || name == "..";
     if (fails) {
         Acknowledge(s);
@@ -700,7 +728,7 @@ void LoadCommand(Session& s) {
         CheckWork(s, "Load aborted", CanvasRule::Unchanged, "");
         return;
     }
-    const std::string name = s.FileName;
+    const std::string name = FolderName(s, s.FileName);
     if (s.Saved.count(name) != 0) {
         Cover(s, "Load Do It");
         CheckWork(s, "Load of '" + name + "'", CanvasRule::Loaded, name);
