@@ -6,6 +6,7 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -246,12 +247,14 @@ TEST(RenderDepth, GreyLevelsFallInEightBands) {
     }
 }
 
-// A wide and a tall picture: fitted with their aspect, centred, sampled at pixel centres.
+// A wide and a tall picture fitted to the canvas's pixels taken as square (--square-pixels): with
+// their aspect, centred, sampled at pixel centres.
 TEST(RenderDepth, FitsAndCentresKeepingTheAspect) {
+    const DepthFit square = DepthFit::SquarePixels;
     GreyPicture wide{100, 20, std::vector<uint8_t>(2000)};
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 100; ++x) wide.Pixels[y * 100 + x] = x < 50 ? 255 : 1;
-    const CanvasPixels a = DepthCanvas(wide);  // 401 x 80 at rows 80..159
+    const CanvasPixels a = DepthCanvas(wide, square);  // 401 x 80 at rows 80..159
     for (int y = 0; y < CanvasHeight; ++y) {
         for (int x = 0; x < CanvasWidth; ++x) {
             const int expected = (y < 80 || y >= 160) ? 0 : (x < 200 ? 8 : 15);
@@ -259,7 +262,7 @@ TEST(RenderDepth, FitsAndCentresKeepingTheAspect) {
         }
     }
     const GreyPicture tall{10, 100, std::vector<uint8_t>(1000, 200)};
-    const CanvasPixels b = DepthCanvas(tall);  // 24 x 241 at columns 188..211
+    const CanvasPixels b = DepthCanvas(tall, square);  // 24 x 241 at columns 188..211
     for (int x = 0; x < CanvasWidth; ++x) {
         const int expected = (x >= 188 && x < 212) ? DepthColor(200) : 0;
         ASSERT_EQ(b[120 * CanvasWidth + x], expected) << "column " << x;
@@ -270,8 +273,135 @@ TEST(RenderDepth, FitsAndCentresKeepingTheAspect) {
     for (int y = 0; y < 2410; ++y)
         for (int x = 0; x < 4010; ++x)
             big.Pixels[y * 4010 + x] = static_cast<uint8_t>((x / 10) % 256);
-    const CanvasPixels c = DepthCanvas(big);
+    const CanvasPixels c = DepthCanvas(big, square);
     for (int x = 0; x < CanvasWidth; ++x) ASSERT_EQ(c[77 * CanvasWidth + x], DepthColor(x % 256));
+}
+
+// The bounding box of the canvas's non-background pixels.
+struct Box {
+    int Left = CanvasWidth, Top = CanvasHeight, Right = -1, Bottom = -1;
+    int Width() const { return Right - Left + 1; }
+    int Height() const { return Bottom - Top + 1; }
+};
+static Box Foreground(const CanvasPixels& canvas) {
+    Box box;
+    for (int y = 0; y < CanvasHeight; ++y) {
+        for (int x = 0; x < CanvasWidth; ++x) {
+            if (canvas[static_cast<size_t>(y) * CanvasWidth + x] == 0) continue;
+            box.Left = std::min(box.Left, x);
+            box.Right = std::max(box.Right, x);
+            box.Top = std::min(box.Top, y);
+            box.Bottom = std::max(box.Bottom, y);
+        }
+    }
+    return box;
+}
+
+// By default the picture is fitted to the canvas as the window shows it at 4:3, a canvas pixel
+// 480/350 as tall as wide: the fitted W' x H' pixels have W' / (H' * 480 / 350) = W / H, centred.
+TEST(RenderDepth, DefaultFitIsToTheCanvasAsTheScreenShowsIt) {
+    const struct {
+        int Width, Height;
+        Box Fitted;
+    } cases[] = {
+        {100, 20, {0, 91, 400, 148}},     // wide: 401 x 58 (58.48)
+        {10, 100, {184, 0, 216, 240}},    // tall: 33 x 241 (33.05)
+        {200, 200, {35, 0, 365, 240}},    // square: 331 x 241 (330.51)
+        {401, 241, {0, 32, 400, 207}},    // the canvas's own size: 401 x 176 (175.73)
+        {4010, 2410, {0, 32, 400, 207}},  // ten times it comes down to the same
+        {1, 20000, {200, 0, 200, 240}},   // never empty
+    };
+    for (const auto& c : cases) {
+        const GreyPicture picture{
+            c.Width, c.Height, std::vector<uint8_t>(static_cast<size_t>(c.Width) * c.Height, 90)};
+        const CanvasPixels canvas = DepthCanvas(picture);
+        EXPECT_EQ(canvas, DepthCanvas(picture, DepthFit::Screen));
+        const Box box = Foreground(canvas);
+        EXPECT_EQ(box.Left, c.Fitted.Left) << c.Width << " x " << c.Height;
+        EXPECT_EQ(box.Top, c.Fitted.Top) << c.Width << " x " << c.Height;
+        EXPECT_EQ(box.Right, c.Fitted.Right) << c.Width << " x " << c.Height;
+        EXPECT_EQ(box.Bottom, c.Fitted.Bottom) << c.Width << " x " << c.Height;
+        // Inside the box every pixel is the picture's one colour.
+        for (int y = box.Top; y <= box.Bottom; ++y)
+            for (int x = box.Left; x <= box.Right; ++x)
+                ASSERT_EQ(canvas[y * CanvasWidth + x], DepthColor(90)) << x << "," << y;
+    }
+    // Nearest neighbour as before: the wide picture's halves meet at the same column.
+    GreyPicture halves{100, 20, std::vector<uint8_t>(2000)};
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 100; ++x) halves.Pixels[y * 100 + x] = x < 50 ? 255 : 1;
+    const CanvasPixels canvas = DepthCanvas(halves);
+    for (int x = 0; x < CanvasWidth; ++x)
+        ASSERT_EQ(canvas[120 * CanvasWidth + x], x < 200 ? 8 : 15);
+}
+
+// The diameters of a disc on the canvas in columns and in rows, to a fraction of a pixel: for an
+// ellipse of diameters A and B the spread of its pixels about their centre is A^2 / 16 across and
+// B^2 / 16 down. The bounding box would be off by up to a row at each edge, where nearest-neighbour
+// sampling takes or leaves the disc's outermost rows; the spread is moved by a few tenths.
+struct Diameters {
+    double Across = 0, Down = 0;
+};
+static Diameters DiscDiameters(const CanvasPixels& canvas) {
+    double count = 0, sumX = 0, sumY = 0, sumXX = 0, sumYY = 0;
+    for (int y = 0; y < CanvasHeight; ++y) {
+        for (int x = 0; x < CanvasWidth; ++x) {
+            if (canvas[static_cast<size_t>(y) * CanvasWidth + x] == 0) continue;
+            count += 1;
+            sumX += x;
+            sumY += y;
+            sumXX += double(x) * x;
+            sumYY += double(y) * y;
+        }
+    }
+    if (count == 0) return {};
+    const double meanX = sumX / count, meanY = sumY / count;
+    return {4 * std::sqrt(sumXX / count - meanX * meanX),
+            4 * std::sqrt(sumYY / count - meanY * meanY)};
+}
+
+// A round disc, imported by the binary, loads round on the screen: its width in canvas columns is
+// its height in canvas rows x 480 / 350 within a pixel, and it is centred. With --square-pixels it
+// is as many columns as rows (a tall ellipse at 4:3), the drawing file exactly that of the
+// square-pixel fit.
+TEST(RenderDepth, RoundDiscLoadsRound) {
+    const std::string dir = MakeTempDir();
+    ASSERT_TRUE(OpenRenderGraphics());
+    const struct {
+        int Width, Height, Radius;
+    } cases[] = {{200, 200, 90}, {600, 150, 60},  {120, 500, 58},   {1000, 1000, 300},
+                 {64, 64, 32},   {640, 480, 200}, {2000, 1000, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+        GreyPicture picture{c.Width, c.Height,
+                            std::vector<uint8_t>(static_cast<size_t>(c.Width) * c.Height, 0)};
+        for (int y = 0; y < c.Height; ++y) {
+            for (int x = 0; x < c.Width; ++x) {
+                const double dx = x + 0.5 - c.Width / 2.0, dy = y + 0.5 - c.Height / 2.0;
+                if (dx * dx + dy * dy < c.Radius * c.Radius) picture.Pixels[y * c.Width + x] = 255;
+            }
+        }
+        const std::string png = dir + "/disc.png";
+        WriteTestPng(png, c.Width, c.Height, {}, picture.Pixels);
+        ASSERT_EQ(RunRenderBinary("depth '" + png + "' '" + dir + "/screen.sav'"), 0);
+        ASSERT_EQ(RunRenderBinary("depth '" + png + "' '" + dir + "/square.sav' --square-pixels"),
+                  0);
+        ImageBlock screen, square;
+        ASSERT_EQ(ReadDrawingFile(dir + "/screen.sav", screen), DrawingReadResult::Ok);
+        ASSERT_EQ(ReadDrawingFile(dir + "/square.sav", square), DrawingReadResult::Ok);
+
+        const CanvasPixels loaded = BlockToCanvas(screen);
+        const Diameters round = DiscDiameters(loaded);
+        EXPECT_NEAR(round.Across, round.Down * 480.0 / 350.0, 1.0)
+            << round.Across << " x " << round.Down;
+        const Box box = Foreground(loaded);
+        EXPECT_NEAR((box.Left + box.Right) / 2.0, (CanvasWidth - 1) / 2.0, 1.0);
+        EXPECT_NEAR((box.Top + box.Bottom) / 2.0, (CanvasHeight - 1) / 2.0, 1.0);
+
+        const Diameters tall = DiscDiameters(BlockToCanvas(square));
+        EXPECT_NEAR(tall.Across, tall.Down, 1.0) << tall.Across << " x " << tall.Down;
+        EXPECT_EQ(square, CanvasToBlock(DepthCanvas(picture, DepthFit::SquarePixels)));
+    }
 }
 
 // Every colour type and depth libpng can hand over is read as the same grey picture.
@@ -342,7 +472,7 @@ TEST(RenderDepth, ImportedPictureLoadsInTheProgram) {
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     const PageDump page0 = ReadDump(run.Path("page0.raw"));
     GreyPicture picture{300, 120, rows};
-    const CanvasPixels expected = DepthCanvas(picture);
+    const CanvasPixels expected = DepthCanvas(picture, DepthFit::Screen);
     std::vector<int> seen(16, 0);
     for (int y = 0; y < CanvasHeight; ++y) {
         for (int x = 0; x < CanvasWidth; ++x) {
@@ -383,6 +513,159 @@ TEST(RenderDepthMap, RoundTripsEveryColour) {
     }
 }
 
+// ---- At the screen's shape (--aspect) ----
+
+TEST(RenderAspect, RowsAreTheHeightTimesTheScaleAt480For350) {
+    const struct {
+        int Height, Scale, Rows;
+    } cases[] = {
+        {350, 1, 480},  {350, 2, 960}, {350, 16, 7680}, {249, 1, 341}, {249, 2, 683},
+        {249, 3, 1024}, {241, 1, 331}, {241, 2, 661},   {241, 3, 992}, {240, 1, 329},
+        {240, 2, 658},  {160, 1, 219}, {80, 1, 110},    {1, 1, 1},     {20000, 16, 438857},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScreenShapedRows(c.Height, c.Scale), c.Rows) << c.Height << " x " << c.Scale;
+    }
+    // The whole screen's rows are the machines' own, and the rule is the same for every height.
+    for (int scale = 1; scale <= MaxScale; ++scale) {
+        const int rows = ScreenShapedRows(ScreenHeight, scale);
+        for (int y = 0; y < rows; ++y) {
+            ASSERT_EQ(SourceRowForPictureRow(y, rows, ScreenHeight), PageRowForPictureRow(y, rows));
+            ASSERT_EQ(PageRowForPictureRow(y, rows), (2 * y + 1) * ScreenHeight / (2 * rows));
+        }
+    }
+}
+
+// Each command's --aspect picture has the documented size, its columns exactly K wide and each
+// row the source row the nearest-row rule names: output pixel (x, y) is pixel
+// (x / K, floor((2y + 1) * H / (2 * rows))) of the picture at scale 1 without --aspect.
+TEST(RenderAspect, EveryCommandShapesItsPictureByTheNearestRowRule) {
+    const std::string dir = MakeTempDir();
+    const std::string d = dir + "/";
+    ASSERT_TRUE(OpenRenderGraphics());
+    ASSERT_TRUE(WriteDrawingFile(d + "drawing.sav", CanvasToBlock(TestDrawing())));
+    std::vector<uint8_t> map(401 * 241), strip(900 * 161);
+    for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(i * 13 % 256);
+    for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint8_t>(i / 900 + i % 9);
+    WriteTestPng(d + "map.png", 401, 241, {}, map);
+    WriteTestPng(d + "strip.png", 900, 161, {}, strip);
+
+    const struct {
+        std::vector<std::string> Args;  // the command, its input and options but --aspect, --scale
+        int Scale, Width, Height;
+    } cases[] = {
+        {{"stereo", d + "drawing.sav", "--seed", "9"}, 1, 640, 480},
+        {{"stereo", d + "drawing.sav", "--seed", "9"}, 2, 1280, 960},
+        {{"stereo", d + "drawing.sav", "--seed", "9", "--crop"}, 1, 480, 341},
+        {{"stereo", d + "drawing.sav", "--seed", "9", "--crop"}, 3, 1440, 1024},
+        {{"stereo-map", d + "map.png", "--seed", "4"}, 1, 480, 329},
+        {{"stereo-map", d + "map.png", "--seed", "4"}, 2, 960, 658},
+        {{"stereo-map", d + "strip.png", "--seed", "4"}, 1, 1040, 219},
+        {{"depthmap", d + "drawing.sav"}, 1, 401, 331},
+        {{"depthmap", d + "drawing.sav"}, 3, 1203, 992},
+    };
+    for (const auto& c : cases) {
+        std::string name = c.Args[0];
+        for (size_t i = 2; i < c.Args.size(); ++i) name += " " + c.Args[i];
+        name += " --scale " + std::to_string(c.Scale);
+        SCOPED_TRACE(name);
+        std::vector<std::string> plain = c.Args, shaped = c.Args;
+        plain.insert(plain.begin() + 2, d + "plain.png");
+        shaped.insert(shaped.begin() + 2, d + "shaped.png");
+        shaped.insert(shaped.end(), {"--aspect", "--scale", std::to_string(c.Scale)});
+        ASSERT_EQ(RenderMain(plain), 0);
+        ASSERT_EQ(RenderMain(shaped), 0);
+        const PngPicture source = ReadPng(d + "plain.png");
+        const PngPicture out = ReadPng(d + "shaped.png");
+        ASSERT_TRUE(source.Ok && out.Ok);
+        ASSERT_EQ(out.Width, c.Width);
+        ASSERT_EQ(out.Height, c.Height);
+        ASSERT_EQ(out.Width, source.Width * c.Scale);
+        std::vector<int> shown(static_cast<size_t>(source.Height), 0);
+        for (int y = 0; y < out.Height; ++y) {
+            const int row = (2 * y + 1) * source.Height / (2 * out.Height);
+            ++shown[static_cast<size_t>(row)];
+            for (int x = 0; x < out.Width; ++x) {
+                const uint8_t* want =
+                    &source.Rgb[(static_cast<size_t>(row) * source.Width + x / c.Scale) * 3];
+                const uint8_t* got = &out.Rgb[(static_cast<size_t>(y) * out.Width + x) * 3];
+                ASSERT_EQ(std::memcmp(want, got, 3), 0) << x << "," << y << " of row " << row;
+            }
+        }
+        // Every source row is shown, as many times as the others or one more: rows / H rounded
+        // down or up (once or twice at scale 1).
+        const int fewest = out.Height / source.Height;
+        const int most = fewest + (out.Height % source.Height != 0 ? 1 : 0);
+        for (size_t row = 0; row < shown.size(); ++row) {
+            ASSERT_GE(shown[row], fewest) << "row " << row;
+            ASSERT_LE(shown[row], most) << "row " << row;
+        }
+    }
+}
+
+// --aspect builds the whole picture before it is written; one too large for that is refused with
+// the size it would have, and nothing is written.
+TEST(RenderAspect, TooLargeAPictureIsRefusedWithItsSize) {
+    const std::string dir = MakeTempDir();
+    WriteTestPng(dir + "/long.png", 20000, 1, {}, std::vector<uint8_t>(20000, 200));
+    testing::internal::CaptureStderr();
+    const int code = RenderMain({"stereo-map", dir + "/long.png", dir + "/out.png", "--aspect",
+                                 "--scale", "16", "--seed", "1"});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("with --aspect the picture would be 321280 x 1755 pixels"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(dir + "/out.png"));
+    // The same picture is written at a scale that fits.
+    EXPECT_EQ(
+        RenderMain({"stereo-map", dir + "/long.png", dir + "/out.png", "--aspect", "--seed", "1"}),
+        0);
+    const PngPicture png = ReadPng(dir + "/out.png");
+    EXPECT_EQ(png.Width, 20080);
+    EXPECT_EQ(png.Height, 110);
+}
+
+// ---- Standard input and output ----
+
+// "-" reads standard input and writes standard output for every command: through pipes the bytes
+// are those of the same command between files.
+TEST(RenderStreams, DashIsStandardInputAndOutputForEveryCommand) {
+    const std::string dir = MakeTempDir();
+    const std::string d = dir + "/";
+    ASSERT_TRUE(OpenRenderGraphics());
+    ASSERT_TRUE(WriteDrawingFile(d + "drawing.sav", CanvasToBlock(TestDrawing())));
+    std::vector<uint8_t> map(120 * 90);
+    for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(i * 7 % 256);
+    WriteTestPng(d + "map.png", 120, 90, {}, map);
+    const struct {
+        const char* Command;
+        const char* Input;
+        const char* Options;
+    } cases[] = {
+        {"stereo", "drawing.sav", "--seed 5"},
+        {"stereo", "drawing.sav", "--seed 5 --crop --aspect --scale 2"},
+        {"stereo-map", "map.png", "--seed 5 --aspect"},
+        {"depth", "map.png", ""},
+        {"depth", "map.png", "--square-pixels"},
+        {"depthmap", "drawing.sav", "--scale 2"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = std::string(c.Command) + " " + c.Options;
+        SCOPED_TRACE(line);
+        const std::string bin = "'" + RenderBin() + "' " + c.Command + " ";
+        const std::string in = "'" + d + c.Input + "'";
+        const std::string toFile = bin + in + " '" + d + "file.out' " + c.Options;
+        const std::string throughPipes =
+            "cat " + in + " | " + bin + "- - " + c.Options + " | cat >'" + d + "piped.out'";
+        ASSERT_EQ(std::system(toFile.c_str()), 0);
+        ASSERT_EQ(std::system(throughPipes.c_str()), 0);
+        const std::vector<uint8_t> file = ReadFileBytes(d + "file.out");
+        EXPECT_FALSE(file.empty());
+        EXPECT_EQ(ReadFileBytes(d + "piped.out"), file);
+    }
+}
+
 // ---- Refusals ----
 
 TEST(RenderErrors, UsageErrorsExitWith2) {
@@ -400,6 +683,11 @@ TEST(RenderErrors, UsageErrorsExitWith2) {
         {"depth", "a.png", "b.sav", "--crop"},
         {"depthmap", "a.sav", "b.png", "--seed", "3"},
         {"stereo-map", "a.png", "b.png", "--crop"},
+        {"depth", "a.png", "b.sav", "--aspect"},
+        {"stereo", "a.sav", "b.png", "--square-pixels"},
+        {"depthmap", "a.sav", "b.png", "--square-pixels"},
+        {"stereo", "a.sav", "b.png", "--aspect=1"},
+        {"depth", "a.png", "b.sav", "--square-pixels=yes"},
     };
     for (const auto& args : cases) {
         testing::internal::CaptureStderr();
@@ -412,7 +700,8 @@ TEST(RenderErrors, UsageErrorsExitWith2) {
     EXPECT_EQ(RenderMain({"stereo", "--help"}), 0);
     const std::string help = testing::internal::GetCapturedStdout();
     for (const char* word :
-         {"stereo ", "stereo-map", "depth ", "depthmap", "--seed", "--scale", "--crop", "--help"}) {
+         {"stereo ", "stereo-map", "depth ", "depthmap", "--seed", "--scale", "--crop", "--aspect",
+          "--square-pixels", "--help", "480 / 350", "640K x 480K", "standard input"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -15,17 +15,18 @@ static const char* const HelpText =
     "Usage: quorvantis-render COMMAND ARGUMENTS [OPTIONS]\n"
     "\n"
     "Commands:\n"
-    "  stereo DRAWING OUT.png [--seed N] [--scale K] [--crop]\n"
+    "  stereo DRAWING OUT.png [--seed N] [--scale K] [--crop] [--aspect]\n"
     "      The stereogram of a drawing file exactly as Process draws it on the screen:\n"
     "      the whole 640 x 350 screen, black and white.\n"
-    "  stereo-map DEPTH.png OUT.png [--seed N] [--scale K]\n"
+    "  stereo-map DEPTH.png OUT.png [--seed N] [--scale K] [--aspect]\n"
     "      The same rule straight on a grey depth picture of any size (no canvas, no\n"
     "      scaling): the dot field grows to fit the picture. Grey levels as for depth.\n"
-    "  depth IMAGE.png OUT.sav\n"
+    "  depth IMAGE.png OUT.sav [--square-pixels]\n"
     "      A grey depth picture (any PNG) scaled to fit the 401 x 241 canvas, aspect\n"
     "      kept, centred, into a drawing file. Black is the background; grey 1..255\n"
-    "      falls in 8 levels onto colours 15 (farthest) down to 8 (nearest).\n"
-    "  depthmap DRAWING OUT.png [--scale K]\n"
+    "      falls in 8 levels onto colours 15 (farthest) down to 8 (nearest). The fit is\n"
+    "      to the canvas as the screen shows it, at 4:3, so a round picture loads round.\n"
+    "  depthmap DRAWING OUT.png [--scale K] [--aspect]\n"
     "      The drawing itself, 401 x 241, in its 16 colours.\n"
     "\n"
     "Options:\n"
@@ -34,6 +35,13 @@ static const char* const HelpText =
     "  --scale K   each pixel becomes K x K pixels, K 1..16 (default 1)\n"
     "  --crop      only the dot field and its two guide marks: screen x 80..559,\n"
     "              y 46..294 (480 x 249)\n"
+    "  --aspect    the picture at the screen's 4:3 shape, as the window shows it: each\n"
+    "              pixel stays K columns wide (the dots keep their spacing) and a\n"
+    "              picture of H rows gets round(H x K x 480 / 350) rows, each showing\n"
+    "              the row under its middle; the whole screen becomes 640K x 480K\n"
+    "  --square-pixels\n"
+    "              fit the picture to the canvas's pixels taken as square, not as the\n"
+    "              screen shows them (a round picture then loads as a tall ellipse)\n"
     "  --help      this text\n"
     "\n"
     "An input may be - (standard input) or a pipe; the output may be - (standard\n"
@@ -48,6 +56,15 @@ struct RenderOptions {
     std::optional<uint32_t> Seed;
     int Scale = 1;
     bool Crop = false;
+    bool Aspect = false;
+    bool SquarePixels = false;
+};
+
+// The commands and the options each takes.
+struct RenderCommand {
+    const char* Name;
+    bool TakesSeed, TakesScale, TakesCrop, TakesAspect, TakesSquarePixels;
+    int (*Run)(const RenderOptions&);
 };
 
 static int UsageError(const std::string& message) {
@@ -68,8 +85,8 @@ static bool ParseNumber(const std::string& text, uint64_t limit, uint64_t& value
 }
 
 // Parses the arguments after the command; "" on success, else the usage error.
-static std::string ParseOptions(const std::vector<std::string>& args, bool takesSeed,
-                                bool takesScale, bool takesCrop, RenderOptions& options) {
+static std::string ParseOptions(const std::vector<std::string>& args, const RenderCommand& command,
+                                RenderOptions& options) {
     bool filesOnly = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -88,11 +105,19 @@ static std::string ParseOptions(const std::vector<std::string>& args, bool takes
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
         }
-        if (name == "--crop" && takesCrop && !inlineValue) {
-            options.Crop = true;
-            continue;
+        if (!inlineValue) {
+            bool* flag = nullptr;
+            if (name == "--crop" && command.TakesCrop) flag = &options.Crop;
+            if (name == "--aspect" && command.TakesAspect) flag = &options.Aspect;
+            if (name == "--square-pixels" && command.TakesSquarePixels) {
+                flag = &options.SquarePixels;
+            }
+            if (flag != nullptr) {
+                *flag = true;
+                continue;
+            }
         }
-        if ((name == "--seed" && takesSeed) || (name == "--scale" && takesScale)) {
+        if ((name == "--seed" && command.TakesSeed) || (name == "--scale" && command.TakesScale)) {
             if (!inlineValue) {
                 if (i + 1 >= args.size()) return name + " needs a value";
                 value = args[++i];
@@ -137,10 +162,26 @@ static std::string ReadDrawing(const std::string& name, ImageBlock& block) {
            std::to_string(DrawingFileSize) + " bytes)";
 }
 
+// Writes the picture each pixel scale x scale, or with aspect at the screen's 4:3 shape: scale
+// columns wide, its rows repeated by the nearest-row rule.
 static int WritePicture(const std::string& path, const uint8_t* pixels, int width, int height,
-                        int scale) {
+                        int scale, bool aspect) {
     std::string reason;
-    if (!WriteIndexedPng(path, pixels, width, height, scale, FileKinds::StreamsToo, &reason)) {
+    if (!aspect) {
+        if (!WriteIndexedPng(path, pixels, width, height, scale, FileKinds::StreamsToo, &reason)) {
+            return Failure("cannot write " + path + ": " + reason);
+        }
+        return 0;
+    }
+    const IndexedPicture shaped = ScreenShapedPicture(pixels, width, height, scale);
+    if (shaped.Width == 0) {
+        return Failure("cannot write " + path + ": with --aspect the picture would be " +
+                       std::to_string(static_cast<long>(width) * scale) + " x " +
+                       std::to_string(ScreenShapedRows(height, scale)) + " pixels, more than " +
+                       std::to_string(MaxShapedPixels) + "; take a smaller --scale");
+    }
+    if (!WriteIndexedPng(path, shaped.Pixels.data(), shaped.Width, shaped.Height, 1,
+                         FileKinds::StreamsToo, &reason)) {
         return Failure("cannot write " + path + ": " + reason);
     }
     return 0;
@@ -154,7 +195,8 @@ static int RunStereo(const RenderOptions& options) {
     DrawStereogram(drawing, options.Seed ? *options.Seed : TimeOfDaySeed());
     const uint8_t* page = PagePixels(1);
     if (!options.Crop) {
-        return WritePicture(options.Files[1], page, ScreenWidth, ScreenHeight, options.Scale);
+        return WritePicture(options.Files[1], page, ScreenWidth, ScreenHeight, options.Scale,
+                            options.Aspect);
     }
     const int width = CropRight - CropLeft + 1, height = CropBottom - CropTop + 1;
     std::vector<uint8_t> cropped(static_cast<size_t>(width) * height);
@@ -162,7 +204,8 @@ static int RunStereo(const RenderOptions& options) {
         const uint8_t* row = page + static_cast<size_t>(CropTop + y) * ScreenWidth + CropLeft;
         std::copy(row, row + width, cropped.begin() + static_cast<long>(y) * width);
     }
-    return WritePicture(options.Files[1], cropped.data(), width, height, options.Scale);
+    return WritePicture(options.Files[1], cropped.data(), width, height, options.Scale,
+                        options.Aspect);
 }
 
 static int RunStereoMap(const RenderOptions& options) {
@@ -174,7 +217,7 @@ static int RunStereoMap(const RenderOptions& options) {
     const StereoField field = MapStereogram(colors, picture.Width, picture.Height,
                                             options.Seed ? *options.Seed : TimeOfDaySeed());
     return WritePicture(options.Files[1], field.Pixels.data(), field.Width, field.Height,
-                        options.Scale);
+                        options.Scale, options.Aspect);
 }
 
 static int RunDepth(const RenderOptions& options) {
@@ -182,7 +225,8 @@ static int RunDepth(const RenderOptions& options) {
     std::string error;
     if (!ReadGreyPng(options.Files[0], picture, error)) return Failure(error);
     if (!OpenRenderGraphics()) return Failure("graphics mode refused");
-    const ImageBlock block = CanvasToBlock(DepthCanvas(picture));
+    const DepthFit fit = options.SquarePixels ? DepthFit::SquarePixels : DepthFit::Screen;
+    const ImageBlock block = CanvasToBlock(DepthCanvas(picture, fit));
     std::string reason;
     if (!WriteDrawingFile(options.Files[1], block, FileKinds::StreamsToo, &reason)) {
         return Failure("cannot write " + options.Files[1] + ": " + reason);
@@ -196,20 +240,16 @@ static int RunDepthMap(const RenderOptions& options) {
     if (!problem.empty()) return Failure(problem);
     if (!OpenRenderGraphics()) return Failure("graphics mode refused");
     const CanvasPixels canvas = BlockToCanvas(drawing);
-    return WritePicture(options.Files[1], canvas.data(), CanvasWidth, CanvasHeight, options.Scale);
+    return WritePicture(options.Files[1], canvas.data(), CanvasWidth, CanvasHeight, options.Scale,
+                        options.Aspect);
 }
 
-// The commands and the options each takes.
-struct RenderCommand {
-    const char* Name;
-    bool TakesSeed, TakesScale, TakesCrop;
-    int (*Run)(const RenderOptions&);
-};
+// name, then whether it takes --seed, --scale, --crop, --aspect, --square-pixels.
 static const RenderCommand Commands[] = {
-    {"stereo", true, true, true, RunStereo},
-    {"stereo-map", true, true, false, RunStereoMap},
-    {"depth", false, false, false, RunDepth},
-    {"depthmap", false, true, false, RunDepthMap},
+    {"stereo", true, true, true, true, false, RunStereo},
+    {"stereo-map", true, true, false, true, false, RunStereoMap},
+    {"depth", false, false, false, false, true, RunDepth},
+    {"depthmap", false, true, false, true, false, RunDepthMap},
 };
 
 int RenderMain(const std::vector<std::string>& args) {
@@ -224,8 +264,7 @@ int RenderMain(const std::vector<std::string>& args) {
     for (const RenderCommand& command : Commands) {
         if (args[0] != command.Name) continue;
         RenderOptions options;
-        const std::string problem =
-            ParseOptions(args, command.TakesSeed, command.TakesScale, command.TakesCrop, options);
+        const std::string problem = ParseOptions(args, command, options);
         if (!problem.empty()) return UsageError(problem);
         return command.Run(options);
     }

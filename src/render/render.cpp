@@ -13,6 +13,7 @@
 #include <new>
 
 #include "disk/careful_file.h"
+#include "platform/platform.h"
 #include "state/screen_setup.h"
 #include "state/state.h"
 #include "stereo/random.h"
@@ -177,16 +178,21 @@ bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& err
     return true;
 }
 
-CanvasPixels DepthCanvas(const GreyPicture& picture) {
+CanvasPixels DepthCanvas(const GreyPicture& picture, DepthFit fit) {
     CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
     const long w = picture.Width, h = picture.Height;
     if (w <= 0 || h <= 0) return canvas;
-    // The fitted size, rounded to the nearest pixel and never empty.
+    // A canvas pixel as it is seen: pixelW wide and pixelH tall. On the screen that is 350 by
+    // 480; taken as square, 1 by 1, the fit is the plain one of the picture's pixels.
+    const long pixelW = fit == DepthFit::Screen ? ScreenHeight : 1;
+    const long pixelH = fit == DepthFit::Screen ? ShapedScreenHeight : 1;
+    // The fitted size, rounded to the nearest pixel and never empty: the picture fills the
+    // canvas's width when, as seen, it is the wider of the two, else its height.
     long fitW = CanvasWidth, fitH = CanvasHeight;
-    if (w * CanvasHeight >= h * CanvasWidth) {
-        fitH = std::max(1L, (2 * h * CanvasWidth + w) / (2 * w));
+    if (w * CanvasHeight * pixelH >= h * CanvasWidth * pixelW) {
+        fitH = std::max(1L, (2 * h * CanvasWidth * pixelW + w * pixelH) / (2 * w * pixelH));
     } else {
-        fitW = std::max(1L, (2 * w * CanvasHeight + h) / (2 * h));
+        fitW = std::max(1L, (2 * w * CanvasHeight * pixelH + h * pixelW) / (2 * h * pixelW));
     }
     const long left = (CanvasWidth - fitW) / 2, top = (CanvasHeight - fitH) / 2;
     for (long y = 0; y < fitH; ++y) {
@@ -247,6 +253,42 @@ StereoField MapStereogram(const std::vector<uint8_t>& colors, int width, int hei
     for (int y = 0; y < fieldH; ++y) {
         const uint8_t* from = &field[static_cast<size_t>(y + 1) * stride + 1];
         std::copy(from, from + fieldW, out.Pixels.begin() + static_cast<long>(y) * fieldW);
+    }
+    return out;
+}
+
+// ---- Pictures at the screen's shape ----
+
+int ScreenShapedRows(int height, int scale) {
+    const int64_t tall = static_cast<int64_t>(height) * scale * ShapedScreenHeight;
+    return static_cast<int>((2 * tall + ScreenHeight) / (2 * ScreenHeight));
+}
+
+int SourceRowForPictureRow(int y, int rows, int height) {
+    if (height == ScreenHeight) return PageRowForPictureRow(y, rows);
+    return static_cast<int>((2 * static_cast<int64_t>(y) + 1) * height /
+                            (2 * static_cast<int64_t>(rows)));
+}
+
+IndexedPicture ScreenShapedPicture(const uint8_t* pixels, int width, int height, int scale) {
+    const int64_t outW = static_cast<int64_t>(width) * scale;
+    const int outH = ScreenShapedRows(height, scale);
+    if (width <= 0 || height <= 0 || scale <= 0 || outW * outH > MaxShapedPixels) return {};
+    IndexedPicture out{static_cast<int>(outW), outH,
+                       std::vector<uint8_t>(static_cast<size_t>(outW) * outH)};
+    // Each source row is widened once; the rows that show it are copies of it.
+    std::vector<uint8_t> wide(static_cast<size_t>(outW));
+    int widened = -1;
+    for (int y = 0; y < outH; ++y) {
+        const int source = SourceRowForPictureRow(y, outH, height);
+        if (source != widened) {
+            const uint8_t* row = pixels + static_cast<size_t>(source) * width;
+            for (int x = 0; x < width; ++x) {
+                std::fill_n(wide.begin() + static_cast<long>(x) * scale, scale, row[x]);
+            }
+            widened = source;
+        }
+        std::copy(wide.begin(), wide.end(), out.Pixels.begin() + static_cast<long>(y) * outW);
     }
     return out;
 }

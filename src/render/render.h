@@ -59,9 +59,20 @@ uint8_t DepthColor(uint8_t grey);
 // message on any failure; nothing is kept of a damaged picture.
 bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error);
 
+// The window shows the 640 x 350 page at the 4:3 shape of the monitors of the time, 640 x 480, so
+// a screen pixel is 480/350 (48/35) as tall as it is wide.
+constexpr int ShapedScreenHeight = ScreenWidth * 3 / 4;
+static_assert(ShapedScreenHeight == 480);
+
+// The shape a depth picture is fitted to: the canvas as the window shows it (a round picture loads
+// round), or each canvas pixel taken as square like the picture's own.
+enum class DepthFit { Screen, SquarePixels };
+
 // The picture fitted into the canvas with its aspect kept and centred, each canvas pixel taking
 // the grey under its centre (nearest neighbour), mapped through DepthColor; the margins are 0.
-CanvasPixels DepthCanvas(const GreyPicture& picture);
+// With DepthFit::Screen the fitted W' x H' canvas pixels show the picture's W x H shape at 4:3:
+// W' / (H' * 480 / 350) = W / H, rounded to whole pixels.
+CanvasPixels DepthCanvas(const GreyPicture& picture, DepthFit fit = DepthFit::Screen);
 
 // Between canvas colours and the drawing file's image block, through the graphics layer exactly
 // as Save captures and Load puts the canvas. Expects graphics mode; uses page 0.
@@ -84,6 +95,32 @@ struct StereoField {
     std::vector<uint8_t> Pixels;
 };
 StereoField MapStereogram(const std::vector<uint8_t>& colors, int width, int height, uint32_t seed);
+
+// ---- Pictures at the screen's shape ----
+
+// The rows of a picture `height` rows high at scale K shown at the screen's 4:3 shape:
+// round(height * K * 480 / 350). The whole screen, 350 rows, becomes exactly 480 * K.
+int ScreenShapedRows(int height, int scale);
+
+// The source row that row y of such a picture of `rows` rows shows, the nearest-row rule: the row
+// under its middle, floor((2y + 1) * height / (2 * rows)). The whole screen's rows are taken from
+// the machines' shared rule for the page at 4:3 (PageRowForPictureRow), so a picture of the page
+// made here is row for row one the machines make of it.
+int SourceRowForPictureRow(int y, int rows, int height);
+
+// The largest picture built at the screen's shape, in pixels: it is built whole before it is
+// written, one byte a pixel.
+constexpr long MaxShapedPixels = 1L << 28;
+
+// Colour indices width x height, each pixel made scale columns wide (so stereogram dots keep their
+// exact spacing) and ScreenShapedRows(height, scale) rows by the nearest-row rule. Empty (Width 0)
+// when that would be more than MaxShapedPixels.
+struct IndexedPicture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Pixels;
+};
+IndexedPicture ScreenShapedPicture(const uint8_t* pixels, int width, int height, int scale);
 
 // The time of day in hundredths of a second since midnight: the seed when none is given.
 uint32_t TimeOfDaySeed();
