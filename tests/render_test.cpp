@@ -653,11 +653,12 @@ TEST(RenderStreams, DashIsStandardInputAndOutputForEveryCommand) {
     for (const auto& c : cases) {
         const std::string line = std::string(c.Command) + " " + c.Options;
         SCOPED_TRACE(line);
-        const std::string bin = "'" + RenderBin() + "' " + c.Command + " ";
-        const std::string in = "'" + d + c.Input + "'";
+        // Each built from a std::string: GCC 12 warns falsely on a literal + a temporary string.
+        const std::string bin = std::string("'") + RenderBin() + "' " + c.Command + " ";
+        const std::string in = std::string("'") + d + c.Input + "'";
         const std::string toFile = bin + in + " '" + d + "file.out' " + c.Options;
-        const std::string throughPipes =
-            "cat " + in + " | " + bin + "- - " + c.Options + " | cat >'" + d + "piped.out'";
+        const std::string throughPipes = std::string("cat ") + in + " | " + bin + "- - " +
+                                         c.Options + " | cat >'" + d + "piped.out'";
         ASSERT_EQ(std::system(toFile.c_str()), 0);
         ASSERT_EQ(std::system(throughPipes.c_str()), 0);
         const std::vector<uint8_t> file = ReadFileBytes(d + "file.out");
