@@ -5,7 +5,8 @@
 #
 #   pamstereogram:  pngtopam MAP.png | pamstereogram -planes=72,80 -randomseed=1 | pnmtopng
 #                   (repeat distance 80 at level 0 down to 72 at level 8: 9 depth levels)
-#   ours, canvas:   quorvantis-render depth MAP.png (fitted into the canvas), then
+#   ours, canvas:   quorvantis-render depth MAP.png --square-pixels (fitted into the canvas
+#                   pixel for pixel, as before the screen-shaped fit), then
 #                   quorvantis-render stereo: the program's own Process on the 640 x 350 page
 #   ours, map:      quorvantis-render stereo-map MAP.png: the same rule on the map at full size
 #                   (repeat distance 80 - L at level L, the same 80..72)
@@ -63,7 +64,7 @@ make_map 4010 2410 "$work/large.png"
 
 peer() { echo "pngtopam '$1' | pamstereogram -planes=72,80 -randomseed=1 | pnmtopng >'$work/peer.png'"; }
 via_canvas() {
-  echo "'$render' depth '$1' '$work/map.sav' && '$render' stereo '$work/map.sav' '$work/ours.png' --seed 1"
+  echo "'$render' depth '$1' '$work/map.sav' --square-pixels && '$render' stereo '$work/map.sav' '$work/ours.png' --seed 1"
 }
 full_map() { echo "'$render' stereo-map '$1' '$work/ours-map.png' --seed 1"; }
 
