@@ -1,0 +1,133 @@
+// The engine's decoder: the depth of a stereogram recovered from how the picture matches itself.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "sirds/sirds.h"
+#include "sirds/threads.h"
+
+// The difference a comparison that falls outside the row counts as.
+static constexpr int32_t OutsideDifference = 255;
+
+SirdsDecodeSettings SirdsDecodeSettingsFor(const SirdsSettings& settings) {
+    SirdsDecodeSettings decode;
+    decode.MinSeparation = SirdsSeparation(settings, 1);
+    decode.MaxSeparation = SirdsSeparation(settings, 0);
+    decode.CrossEyed = settings.CrossEyed;
+    return decode;
+}
+
+SirdsError CheckSirdsDecodeSettings(const SirdsDecodeSettings& settings, int width) {
+    if (width < 1 || width > MaxSirdsWidth) return SirdsError::Width;
+    if (settings.MinSeparation < 1) return SirdsError::MinSeparation;
+    if (settings.MaxSeparation <= settings.MinSeparation || settings.MaxSeparation >= width)
+        return SirdsError::MaxSeparation;
+    if (settings.WindowRadius < 0 || settings.WindowRadius > MaxSirdsWindowRadius)
+        return SirdsError::WindowRadius;
+    return SirdsError::None;
+}
+
+SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* const* rows,
+                          int width, float* separation, SirdsDecodeWork& work) {
+    const SirdsError error = CheckSirdsDecodeSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    const int r = settings.WindowRadius;
+    const int n = 2 * r + 1;
+    const int32_t outsideColumn = OutsideDifference * n;
+    for (std::vector<int32_t>* v : {&work.Column, &work.Cost, &work.Before, &work.Previous,
+                                    &work.Best, &work.BestCost, &work.After})
+        v->assign(width, 0);
+    std::fill(work.BestCost.begin(), work.BestCost.end(), std::numeric_limits<int32_t>::max());
+    std::fill(work.Best.begin(), work.Best.end(), settings.MaxSeparation);
+    std::fill(work.Before.begin(), work.Before.end(), -1);
+    std::fill(work.After.begin(), work.After.end(), -1);
+
+    for (int s = settings.MinSeparation; s <= settings.MaxSeparation; ++s) {
+        // Pixel x compares the two pixels a point at x with separation s links: x - s / 2 and
+        // s to its right. Those pixels lie on the row for x in [first, last).
+        const int half = s / 2;
+        const int first = std::min(half, width);
+        const int last = std::max(first, width - s + half);
+        int32_t* column = work.Column.data();
+        std::fill(column, column + first, outsideColumn);
+        std::fill(column + first, column + last, 0);
+        std::fill(column + last, column + width, outsideColumn);
+        for (int k = 0; k < n; ++k) {
+            const uint8_t* row = rows[k];
+            for (int x = first; x < last; ++x)
+                column[x] += std::abs(static_cast<int32_t>(row[x - half]) - row[x - half + s]);
+        }
+
+        // Across the window: a running sum, columns outside the picture counting as outside.
+        int32_t sum = outsideColumn * r;
+        for (int x = 0; x <= r; ++x) sum += x < width ? column[x] : outsideColumn;
+        for (int x = 0; x < width; ++x) {
+            work.Cost[x] = sum;
+            const int in = x + r + 1, out = x - r;
+            sum += (in < width ? column[in] : outsideColumn) -
+                   (out >= 0 ? column[out] : outsideColumn);
+        }
+
+        for (int x = 0; x < width; ++x) {
+            const int32_t cost = work.Cost[x];
+            if (s == work.Best[x] + 1) work.After[x] = cost;
+            if (cost <= work.BestCost[x]) {
+                work.Best[x] = s;
+                work.BestCost[x] = cost;
+                work.Before[x] = s > settings.MinSeparation ? work.Previous[x] : -1;
+                work.After[x] = -1;
+            }
+            work.Previous[x] = cost;
+        }
+    }
+
+    for (int x = 0; x < width; ++x) {
+        double found = work.Best[x];
+        const int32_t before = work.Before[x], after = work.After[x];
+        if (before >= 0 && after >= 0) {
+            // The costs about the true separation p rise as c + m |s - p|: the two neighbours
+            // give m and the offset of p from the best whole separation.
+            const int32_t slope = std::max(before, after) - work.BestCost[x];
+            if (slope > 0) found += 0.5 * (before - after) / slope;
+        }
+        separation[x] =
+            static_cast<float>(std::clamp(found, static_cast<double>(settings.MinSeparation),
+                                          static_cast<double>(settings.MaxSeparation)));
+    }
+    return SirdsError::None;
+}
+
+uint8_t SirdsSeparationGrey(const SirdsDecodeSettings& settings, float separation) {
+    const double range = settings.MaxSeparation - settings.MinSeparation;
+    if (!(range > 0)) return 0;
+    double nearness = (settings.MaxSeparation - static_cast<double>(separation)) / range;
+    if (std::isnan(nearness)) nearness = 0;
+    if (settings.CrossEyed) nearness = 1 - nearness;
+    return static_cast<uint8_t>(std::lround(std::clamp(nearness, 0.0, 1.0) * 255));
+}
+
+SirdsError DecodeSirdsPicture(const SirdsDecodeSettings& settings, const uint8_t* pixels, int width,
+                              int height, uint8_t* grey, int threads) {
+    const SirdsError error = CheckSirdsDecodeSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    if (threads < 0) return SirdsError::Threads;
+    const int n = 2 * settings.WindowRadius + 1;
+    RunSirdsShares(threads, height, [&](int share, int shares) {
+        SirdsDecodeWork work;
+        std::vector<float> separation(width);
+        std::vector<const uint8_t*> rows(n);
+        for (int y = share; y < height; y += shares) {
+            for (int k = 0; k < n; ++k) {
+                const int source = std::clamp(y - settings.WindowRadius + k, 0, height - 1);
+                rows[k] = pixels + static_cast<size_t>(source) * width;
+            }
+            DecodeSirdsRow(settings, rows.data(), width, separation.data(), work);
+            uint8_t* out = grey + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width; ++x) out[x] = SirdsSeparationGrey(settings, separation[x]);
+        }
+    });
+    return SirdsError::None;
+}

@@ -1,0 +1,180 @@
+// A random-dot stereogram engine of today, beside the program's own rule (which stays in
+// stereo/): geometry, links and hidden surfaces after Thimbleby, Inglis and Witten, "Displaying 3D
+// Images: Algorithms for Single-Image Random-Dot Stereograms" (IEEE Computer, 1994), with
+// oversampled links for smooth depth, random dots in N colours, guide marks, and a decoder that
+// recovers the depth of a stereogram. Every procedure here is a pure function of its arguments
+// over one row (or a window of rows): there is no state between calls, so the rows of a picture
+// may be worked on in any order, on any number of threads, and streamed from and to files with
+// memory that does not grow with the picture's height.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// ---- Settings ----
+
+struct SirdsSettings {
+    double Dpi = 100;                  // pixels an inch of the printed or shown picture
+    double EyeSeparationInches = 2.5;  // E = EyeSeparationInches * Dpi pixels
+    double DepthOfField = 0.333;       // mu: the near plane lies mu of the way from the far plane
+    bool CrossEyed = false;            // depth reversed for crossed eyes; relaxed (wall) eyes else
+    bool InvertDepth = false;          // darker nearer in the depth input, not brighter
+    int Oversample = 4;                // K: links worked out on a row K times as fine
+    int Colors = 2;                    // dots drawn from the first Colors entries of SirdsPalette
+    uint32_t Seed = 0;                 // the same seed gives the same dots, byte for byte
+    bool GuideMarks = false;           // two marks above the picture: see SirdsGuideRows
+};
+
+// The ranges the settings are taken in.
+constexpr double MinSirdsDpi = 10, MaxSirdsDpi = 10000;
+constexpr double MinSirdsEyeInches = 0.5, MaxSirdsEyeInches = 10;
+constexpr double MinSirdsEyePixels = 8, MaxSirdsEyePixels = 20000;
+constexpr double MinSirdsDepthOfField = 0.01, MaxSirdsDepthOfField = 0.99;
+constexpr int MaxSirdsOversample = 16;
+constexpr int MaxSirdsColors = 256;
+constexpr int MaxSirdsWidth = 65536;
+
+enum class SirdsError {
+    None,
+    Dpi,            // not a number from MinSirdsDpi to MaxSirdsDpi
+    EyeSeparation,  // not a number of inches from MinSirdsEyeInches to MaxSirdsEyeInches
+    EyePixels,      // E in pixels outside MinSirdsEyePixels..MaxSirdsEyePixels
+    DepthOfField,   // not from MinSirdsDepthOfField to MaxSirdsDepthOfField
+    Oversample,     // not 1..MaxSirdsOversample
+    Colors,         // not 2..MaxSirdsColors
+    Width,          // a row not 1..MaxSirdsWidth pixels wide
+    Threads,        // a negative number of threads
+    MinSeparation,  // decoding: the smallest separation below 1
+    MaxSeparation,  // decoding: the largest not above the smallest, or not less than the width
+    WindowRadius,   // decoding: the window's radius not 0..MaxSirdsWindowRadius
+};
+
+// Checks settings for a picture rows `width` pixels wide.
+SirdsError CheckSirdsSettings(const SirdsSettings& settings, int width);
+// What was wrong, as a sentence a user can act on: "the dpi must be from 10 to 10000".
+const char* SirdsErrorText(SirdsError error);
+
+// ---- Geometry ----
+
+// E, the eye separation in pixels.
+double SirdsEyePixels(const SirdsSettings& settings);
+// The separation of the two linked pixels of a point at depth z (0 the far plane, 1 the near) on
+// a row `scale` times as fine as the picture: round((1 - mu z) E scale / (2 - mu z)).
+int SirdsSeparation(const SirdsSettings& settings, double z, int scale = 1);
+// The depth z the engine gives an input depth value (clamped to 0..1, NaN as 0): the value itself,
+// or 1 minus it when exactly one of InvertDepth and CrossEyed is set.
+double SirdsDepth(const SirdsSettings& settings, float value);
+
+// ---- Depth input ----
+
+// A depth row from 8-bit (v / 255) or 16-bit (v / 65535) values; brighter is nearer unless the
+// settings say InvertDepth.
+void SirdsDepthFrom8(const uint8_t* values, int width, float* depth);
+void SirdsDepthFrom16(const uint16_t* values, int width, float* depth);
+
+// ---- Dots ----
+
+// The palette the dots are drawn from: 0 black, 1 white, 2..15 the rest of the 16 colours of the
+// program's display adapter, 16..231 a 6 x 6 x 6 colour cube, 232..255 a ramp of greys. A picture
+// in N colours uses entries 0..N-1; two colours are black and white.
+struct SirdsColor {
+    uint8_t R = 0, G = 0, B = 0;
+};
+SirdsColor SirdsPalette(int index);
+
+// The random dots of row y, one a picture pixel (colour indices below Colors), drawn left to right
+// from a source seeded from (Seed, y) alone, so no row's dots depend on any other row's.
+void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots);
+
+// ---- Rendering ----
+
+// What a row needs besides its input and output, kept by the caller so rows can be rendered one
+// after another without allocating; any content is overwritten. One a thread.
+struct SirdsRowWork {
+    std::vector<float> Depth;   // the row's depth z, Oversample samples a pixel
+    std::vector<int32_t> Same;  // each sample's link to the right (itself when it has none)
+    std::vector<uint8_t> Fine;  // the colour of each sample
+    std::vector<uint8_t> Dots;  // the row's random dots, one a pixel
+};
+
+// The links of one row of depth z (already mapped by SirdsDepth), `scale` samples a pixel: for
+// each sample the next one to its right that must have its colour, or itself. A point's two
+// pixels lie s / 2 to its left and s - s / 2 to its right (s its separation at this scale); a
+// link is kept only when both lie on the row and the point is seen by both eyes (the rays from it
+// to the eyes pass over the depth row, tested step by step as in the paper). Chains of links are
+// merged so each sample links to the nearest sample on its right that shares its colour.
+void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, int scale,
+                  int32_t* same);
+
+// One row of the stereogram: depth row y (width values, 0..1) into width colour indices. The links
+// are worked out Oversample times as fine as the picture (each pixel's depth held over its
+// samples); a sample that links to nothing takes the random dot of the pixel it lies in, the rest
+// the colour of the sample they link to; then each picture pixel takes the colour of its middle
+// sample (sample K / 2 of its K), which keeps the dots crisp in any number of colours. With
+// Oversample 1 the row is exactly the picture linked in whole pixels. Returns the settings' error,
+// and writes nothing, when they fail CheckSirdsSettings.
+SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int width, int y,
+                          uint8_t* out, SirdsRowWork& work);
+
+// A block of `rows` rows (depth and out both rows x width, rows top first), the first of them row
+// firstY of the picture, rendered on `threads` threads (0: one a processor). The bytes are the
+// same for any number of threads; memory besides the block is a few rows a thread.
+SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
+                           int firstY, uint8_t* out, int threads);
+
+// The guide marks: with GuideMarks set the picture starts with SirdsGuideRows rows of colour 0
+// holding two filled squares of colour 1 (white), centred on the picture and as far apart as the
+// background (depth value 0) is linked: the far plane's separation, or the near plane's for
+// crossed eyes. Fusing the two marks sets the eyes for the background before the picture.
+// 0 rows without.
+int SirdsGuideRows(const SirdsSettings& settings);
+// Row `row` (0..SirdsGuideRows - 1) of the band above a picture `width` pixels wide.
+void RenderSirdsGuideRow(const SirdsSettings& settings, int width, int row, uint8_t* out);
+
+// ---- Decoding ----
+
+constexpr int MaxSirdsWindowRadius = 16;
+
+struct SirdsDecodeSettings {
+    int MinSeparation = 100;  // the near plane's separation in the defaults
+    int MaxSeparation = 125;  // the far plane's
+    int WindowRadius = 3;     // a window of (2r + 1) x (2r + 1) pixels
+    bool CrossEyed = false;   // the larger separation nearer
+};
+
+// The separations a stereogram made with these settings holds: from its near plane's to its far
+// plane's, in whole pixels.
+SirdsDecodeSettings SirdsDecodeSettingsFor(const SirdsSettings& settings);
+
+SirdsError CheckSirdsDecodeSettings(const SirdsDecodeSettings& settings, int width);
+
+// Per-row scratch of the decoder, one a thread.
+struct SirdsDecodeWork {
+    std::vector<int32_t> Column;  // a separation's differences summed down the window
+    std::vector<int32_t> Cost;    // and across it
+    std::vector<int32_t> Before;  // the cost one separation smaller than the best so far
+    std::vector<int32_t> Previous;
+    std::vector<int32_t> Best;
+    std::vector<int32_t> BestCost;
+    std::vector<int32_t> After;
+};
+
+// The separation of every pixel of a row of a stereogram: the one from MinSeparation to
+// MaxSeparation at which the picture best matches itself over the window about the pixel (the
+// smallest sum of absolute differences between the window about x - s / 2 and the one s to its
+// right), refined between whole pixels by fitting a V to the costs either side. Ties go to the
+// larger separation, so a featureless region decodes far. `rows` holds 2r + 1 rows of width pixels
+// (one byte each, colour indices or grey), the row decoded in the middle; the caller repeats the
+// picture's first and last rows for the windows of rows near its top and bottom. Comparisons that
+// fall outside the row count as the largest difference.
+SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* const* rows,
+                          int width, float* separation, SirdsDecodeWork& work);
+
+// A separation as grey, nearest white: MinSeparation 255 .. MaxSeparation 0 (the other way round
+// for CrossEyed), rounded and clamped.
+uint8_t SirdsSeparationGrey(const SirdsDecodeSettings& settings, float separation);
+
+// A whole stereogram (width x height bytes, rows top first) decoded into grey, on `threads`
+// threads (0: one a processor); the same bytes for any number of threads.
+SirdsError DecodeSirdsPicture(const SirdsDecodeSettings& settings, const uint8_t* pixels, int width,
+                              int height, uint8_t* grey, int threads);

@@ -1,0 +1,313 @@
+// The stereogram engine against its geometry: separations at the two planes, links on a staircase,
+// hidden surfaces at a step, the same bytes on any number of threads, the whole-pixel picture
+// against one the test links for itself, guide marks, and the settings it refuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "sirds/sirds.h"
+
+namespace {
+
+// A depth map of `steps` treads rising from the far plane (left) to the near plane (right), each
+// column of a tread at one depth, the same on every row.
+std::vector<float> Staircase(int width, int height, int steps) {
+    std::vector<float> depth(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            depth[static_cast<size_t>(y) * width + x] =
+                static_cast<float>(x * steps / width) / static_cast<float>(steps - 1);
+    return depth;
+}
+
+// A depth map with round hills and a sharp-edged block: depths that vary within a row and across
+// rows, with steps that hide surfaces from one eye.
+std::vector<float> Hills(int width, int height) {
+    std::vector<float> depth(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x - width * 0.35) / (width * 0.2);
+            const double dy = (y - height * 0.5) / (height * 0.4);
+            double z = std::max(0.0, 1 - dx * dx - dy * dy);
+            if (x > width * 0.65 && x < width * 0.8 && y > height / 4 && y < height * 3 / 4)
+                z = 0.9;
+            depth[static_cast<size_t>(y) * width + x] = static_cast<float>(z);
+        }
+    return depth;
+}
+
+std::vector<uint8_t> Render(const SirdsSettings& settings, const std::vector<float>& depth,
+                            int width, int threads) {
+    const int height = static_cast<int>(depth.size() / width);
+    std::vector<uint8_t> out(depth.size());
+    EXPECT_EQ(RenderSirdsRows(settings, depth.data(), width, height, 0, out.data(), threads),
+              SirdsError::None);
+    return out;
+}
+
+// True when following the links from a reaches b.
+bool Linked(const std::vector<int32_t>& same, int a, int b) {
+    while (a < b && same[a] != a) a = same[a];
+    return a == b;
+}
+
+TEST(SirdsGeometry, SeparationAtTheTwoPlanesForTheDefaults) {
+    // E = 2.5 in x 100 dpi = 250 pixels; far: E / 2; near: (1 - mu) E / (2 - mu) with mu 0.333.
+    const SirdsSettings settings;
+    struct Case {
+        double Z;
+        int Scale;
+        int Separation;
+    };
+    for (const Case& c : {Case{0, 1, 125}, Case{1, 1, 100}, Case{0, 4, 500}, Case{1, 4, 400}}) {
+        EXPECT_EQ(SirdsSeparation(settings, c.Z, c.Scale), c.Separation)
+            << "z " << c.Z << " scale " << c.Scale;
+    }
+}
+
+TEST(SirdsRender, SymmetricLinksJoinEqualPixelsOnEveryRowOfAStaircase) {
+    constexpr int Width = 1200, Height = 24, Steps = 6;
+    const std::vector<float> depth = Staircase(Width, Height, Steps);
+    for (int colors : {2, 16}) {
+        SirdsSettings settings;
+        settings.Oversample = 1;
+        settings.Colors = colors;
+        settings.Seed = 11;
+        const std::vector<uint8_t> out = Render(settings, depth, Width, 1);
+        for (int y = 0; y < Height; ++y) {
+            int checked = 0;
+            for (int x = 0; x < Width; ++x) {
+                const float z = depth[static_cast<size_t>(y) * Width + x];
+                const int s = SirdsSeparation(settings, z);
+                const int left = x - s / 2, right = left + s;
+                if (left < 0 || right >= Width) continue;
+                // Only points whose tread reaches past both ends of the link: nothing can hide
+                // them.
+                const int tread = Width / Steps;
+                if (left / tread != x / tread || right / tread != x / tread) continue;
+                ++checked;
+                ASSERT_EQ(out[static_cast<size_t>(y) * Width + left],
+                          out[static_cast<size_t>(y) * Width + right])
+                    << "colours " << colors << " row " << y << " x " << x << " s " << s;
+            }
+            EXPECT_GT(checked, Width / 4) << "row " << y;
+        }
+    }
+}
+
+TEST(SirdsLinks, APointHiddenFromOneEyeBehindAStepIsNotLinked) {
+    // The near plane on x < 300, the far plane from 300 on. The left eye's ray from a far point x
+    // climbs 4 / (mu E) a pixel (1 / 20.8 here), so it is still below the near plane over x - t
+    // for t <= 20: far points 300..319 are hidden from the left eye, 320 on are seen by both.
+    constexpr int Width = 600, Step = 300;
+    const SirdsSettings settings;
+    std::vector<float> z(Width);
+    for (int x = 0; x < Width; ++x) z[x] = x < Step ? 1.0f : 0.0f;
+    std::vector<int32_t> same(Width);
+    LinkSirdsRow(settings, z.data(), Width, 1, same.data());
+    for (int x = 200; x < 420; ++x) {
+        const int s = SirdsSeparation(settings, z[x]);
+        const int left = x - s / 2, right = left + s;
+        const bool hidden = x >= Step && x < Step + 20;
+        EXPECT_EQ(Linked(same, left, right), !hidden) << "point " << x;
+    }
+}
+
+TEST(SirdsRender, TheSameSeedGivesTheSameBytesOnOneAndEightThreads) {
+    constexpr int Width = 500, Height = 97;
+    const std::vector<float> depth = Hills(Width, Height);
+    SirdsSettings settings;
+    settings.Seed = 1234;
+    settings.Colors = 5;
+    const std::vector<uint8_t> one = Render(settings, depth, Width, 1);
+    EXPECT_EQ(Render(settings, depth, Width, 8), one);
+    EXPECT_EQ(Render(settings, depth, Width, 0), one);
+
+    // Rows one at a time, from the bottom up and in a block starting part way, give them too.
+    std::vector<uint8_t> streamed(one.size());
+    SirdsRowWork work;
+    for (int y = Height - 1; y >= 0; --y) {
+        const size_t offset = static_cast<size_t>(y) * Width;
+        ASSERT_EQ(RenderSirdsRow(settings, depth.data() + offset, Width, y,
+                                 streamed.data() + offset, work),
+                  SirdsError::None);
+    }
+    EXPECT_EQ(streamed, one);
+    std::vector<uint8_t> block(static_cast<size_t>(10) * Width);
+    ASSERT_EQ(RenderSirdsRows(settings, depth.data() + 40 * Width, Width, 10, 40, block.data(), 3),
+              SirdsError::None);
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), one.begin() + 40 * Width));
+
+    settings.Seed = 1235;
+    EXPECT_NE(Render(settings, depth, Width, 8), one);
+}
+
+// The paper's method in whole pixels, as plainly as it can be written: for every point, its
+// separation, the hidden-surface walk and the merge of its link into the chains; then the colours
+// from right to left, a pixel with no partner on its right taking its own random dot.
+std::vector<uint8_t> WholePixelRow(const SirdsSettings& settings, const float* depth, int width,
+                                   int y) {
+    const double mu = settings.DepthOfField, e = settings.EyeSeparationInches * settings.Dpi;
+    std::vector<double> z(width);
+    for (int x = 0; x < width; ++x) z[x] = depth[x];
+    std::vector<int> same(width);
+    for (int x = 0; x < width; ++x) same[x] = x;
+    for (int x = 0; x < width; ++x) {
+        const int s = static_cast<int>(std::lround((1 - mu * z[x]) * e / (2 - mu * z[x])));
+        int left = x - s / 2, right = left + s;
+        if (left < 0 || right >= width) continue;
+        bool visible = true;
+        double zt = z[x];
+        for (int t = 1; visible && zt < 1 && x - t >= 0 && x + t < width; ++t) {
+            zt = z[x] + 2 * (2 - mu * z[x]) * t / (mu * e);
+            visible = z[x - t] < zt && z[x + t] < zt;
+        }
+        if (!visible) continue;
+        for (int l = same[left]; l != left && l != right; l = same[left]) {
+            if (l < right) {
+                left = l;
+            } else {
+                same[left] = right;
+                left = right;
+                right = l;
+            }
+        }
+        same[left] = right;
+    }
+    std::vector<uint8_t> dots(width), row(width);
+    SirdsRowDots(settings, y, width, dots.data());
+    for (int x = width - 1; x >= 0; --x) row[x] = same[x] == x ? dots[x] : row[same[x]];
+    return row;
+}
+
+TEST(SirdsRender, OversamplingOnceIsTheWholePixelPicture) {
+    constexpr int Width = 640, Height = 60;
+    const std::vector<float> depth = Hills(Width, Height);
+    SirdsSettings settings;
+    settings.Oversample = 1;
+    settings.Seed = 99;
+    const std::vector<uint8_t> out = Render(settings, depth, Width, 4);
+    for (int y = 0; y < Height; ++y) {
+        const size_t offset = static_cast<size_t>(y) * Width;
+        const std::vector<uint8_t> expected =
+            WholePixelRow(settings, depth.data() + offset, Width, y);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + offset))
+            << "row " << y;
+    }
+    // The default oversampling is a different picture of the same map.
+    settings.Oversample = 4;
+    EXPECT_NE(Render(settings, depth, Width, 4), out);
+}
+
+TEST(SirdsRender, DepthInputIsInvertedByTheFlagAndByCrossedEyes) {
+    SirdsSettings settings;
+    EXPECT_DOUBLE_EQ(SirdsDepth(settings, 0.25f), 0.25);
+    EXPECT_DOUBLE_EQ(SirdsDepth(settings, 2.0f), 1.0);
+    EXPECT_DOUBLE_EQ(SirdsDepth(settings, std::numeric_limits<float>::quiet_NaN()), 0.0);
+    settings.InvertDepth = true;
+    EXPECT_DOUBLE_EQ(SirdsDepth(settings, 0.25f), 0.75);
+    settings.CrossEyed = true;
+    EXPECT_DOUBLE_EQ(SirdsDepth(settings, 0.25f), 0.25);
+    settings.InvertDepth = false;
+    EXPECT_DOUBLE_EQ(SirdsDepth(settings, 0.25f), 0.75);
+
+    const uint8_t bytes[3] = {0, 51, 255};
+    const uint16_t words[3] = {0, 13107, 65535};
+    float from8[3], from16[3];
+    SirdsDepthFrom8(bytes, 3, from8);
+    SirdsDepthFrom16(words, 3, from16);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(from8[i], i == 0 ? 0.0f : i == 1 ? 0.2f : 1.0f);
+        EXPECT_FLOAT_EQ(from16[i], from8[i]);
+    }
+}
+
+TEST(SirdsGuide, TwoMarksTheFarPlanesSeparationApartAboveThePicture) {
+    SirdsSettings settings;
+    EXPECT_EQ(SirdsGuideRows(settings), 0);
+    settings.GuideMarks = true;
+    constexpr int Width = 400;
+    const int rows = SirdsGuideRows(settings);
+    ASSERT_GT(rows, 0);
+    std::vector<int> firstColumns;
+    for (int r = 0; r < rows; ++r) {
+        std::vector<uint8_t> row(Width, 7);
+        RenderSirdsGuideRow(settings, Width, r, row.data());
+        std::vector<int> starts;
+        for (int x = 0; x < Width; ++x) {
+            ASSERT_LE(row[x], 1);
+            if (row[x] == 1 && (x == 0 || row[x - 1] == 0)) starts.push_back(x);
+        }
+        if (starts.empty()) continue;
+        ASSERT_EQ(starts.size(), 2u) << "row " << r;
+        EXPECT_EQ(starts[1] - starts[0], SirdsSeparation(settings, 0)) << "row " << r;
+        firstColumns.push_back(starts[0]);
+    }
+    EXPECT_FALSE(firstColumns.empty());
+    EXPECT_LT(static_cast<int>(firstColumns.size()), rows);  // a margin of colour 0 about them
+}
+
+TEST(SirdsSettingsCheck, OutOfRangeNumbersAreRefusedWithTheirReason) {
+    struct Case {
+        const char* Name;
+        SirdsSettings Settings;
+        int Width;
+        SirdsError Error;
+    };
+    const auto with = [](auto change) {
+        SirdsSettings s;
+        change(s);
+        return s;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"defaults", SirdsSettings{}, 800, SirdsError::None},
+        {"dpi 0", with([](SirdsSettings& s) { s.Dpi = 0; }), 800, SirdsError::Dpi},
+        {"dpi NaN", with([&](SirdsSettings& s) { s.Dpi = nan; }), 800, SirdsError::Dpi},
+        {"dpi 20000", with([](SirdsSettings& s) { s.Dpi = 20000; }), 800, SirdsError::Dpi},
+        {"eye 0.1", with([](SirdsSettings& s) { s.EyeSeparationInches = 0.1; }), 800,
+         SirdsError::EyeSeparation},
+        {"eye -2.5", with([](SirdsSettings& s) { s.EyeSeparationInches = -2.5; }), 800,
+         SirdsError::EyeSeparation},
+        {"eye 5 px", with([](SirdsSettings& s) {
+             s.Dpi = 10;
+             s.EyeSeparationInches = 0.5;
+         }),
+         800, SirdsError::EyePixels},
+        {"mu 0", with([](SirdsSettings& s) { s.DepthOfField = 0; }), 800, SirdsError::DepthOfField},
+        {"mu 1", with([](SirdsSettings& s) { s.DepthOfField = 1; }), 800, SirdsError::DepthOfField},
+        {"oversample 0", with([](SirdsSettings& s) { s.Oversample = 0; }), 800,
+         SirdsError::Oversample},
+        {"oversample 17", with([](SirdsSettings& s) { s.Oversample = 17; }), 800,
+         SirdsError::Oversample},
+        {"colours 1", with([](SirdsSettings& s) { s.Colors = 1; }), 800, SirdsError::Colors},
+        {"colours 257", with([](SirdsSettings& s) { s.Colors = 257; }), 800, SirdsError::Colors},
+        {"width 0", SirdsSettings{}, 0, SirdsError::Width},
+        {"width 65537", SirdsSettings{}, 65537, SirdsError::Width},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckSirdsSettings(c.Settings, c.Width), c.Error) << c.Name;
+        if (c.Error == SirdsError::None) continue;
+        EXPECT_NE(std::string(SirdsErrorText(c.Error)), SirdsErrorText(SirdsError::None)) << c.Name;
+        // Nothing is rendered with settings that are refused.
+        std::vector<float> depth(8, 0.5f);
+        std::vector<uint8_t> out(8, 77);
+        SirdsRowWork work;
+        const int width = c.Width == 800 ? 8 : c.Width;
+        EXPECT_EQ(RenderSirdsRow(c.Settings, depth.data(), width, 0, out.data(), work), c.Error)
+            << c.Name;
+        EXPECT_EQ(out, std::vector<uint8_t>(8, 77)) << c.Name;
+    }
+    EXPECT_EQ(std::string(SirdsErrorText(SirdsError::Oversample)),
+              "the oversampling must be a whole number from 1 to 16");
+    std::vector<uint8_t> out(8);
+    EXPECT_EQ(RenderSirdsRows(SirdsSettings{}, nullptr, 8, 0, 0, out.data(), -1),
+              SirdsError::Threads);
+}
+
+}  // namespace
