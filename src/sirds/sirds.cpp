@@ -134,9 +134,25 @@ void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, in
     const double mu = settings.DepthOfField;
     const double e = SirdsEyePixels(settings) * scale;
     for (int i = 0; i < samples; ++i) same[i] = i;
-    // Once a ray has climbed above the nearest depth of the row nothing further on it can hide it.
-    const float nearest = samples > 0 ? *std::max_element(z, z + samples) : 0.0f;
+
+    // A ray from a point at depth z climbs to the near plane within (1 - z) mu E / (2 (2 - mu z))
+    // samples, at most mu E / 4, so only the samples within `reach` of a point can hide it; and
+    // once the ray is above the nearest of them nothing further on can. The nearest depth within
+    // reach of x is kept as x moves right: a queue of the samples in reach whose depths fall from
+    // front to back, in a ring of 2 reach + 2 places.
+    const int reach = static_cast<int>(std::ceil(mu * e / 4)) + 1;
+    const int places = 2 * reach + 2;
+    std::vector<int32_t> ring(static_cast<size_t>(places));
+    int front = 0, back = 0;  // the queue is ring[front..back), the places taken modulo its size
+    int added = 0;            // samples up to here have been offered to the queue
     for (int x = 0; x < samples; ++x) {
+        for (; added < samples && added <= x + reach; ++added) {
+            while (back > front && z[ring[(back - 1) % places]] <= z[added]) --back;
+            ring[back++ % places] = added;
+        }
+        while (ring[front % places] < x - reach) ++front;
+        const float nearest = z[ring[front % places]];
+
         const double zx = z[x];
         const int s = static_cast<int>(std::lround((1 - mu * zx) * e / (2 - mu * zx)));
         int left = x - s / 2;
