@@ -9,8 +9,8 @@
 #include "sirds/sirds.h"
 #include "sirds/threads.h"
 
-// The difference a comparison that falls outside the row counts as.
-static constexpr int32_t OutsideDifference = 255;
+// The cost of a separation whose window lies too little on the row to be judged.
+static constexpr float Unjudged = std::numeric_limits<float>::infinity();
 
 SirdsDecodeSettings SirdsDecodeSettingsFor(const SirdsSettings& settings) {
     SirdsDecodeSettings decode;
@@ -36,14 +36,12 @@ SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* co
     if (error != SirdsError::None) return error;
     const int r = settings.WindowRadius;
     const int n = 2 * r + 1;
-    const int32_t outsideColumn = OutsideDifference * n;
-    for (std::vector<int32_t>* v : {&work.Column, &work.Cost, &work.Before, &work.Previous,
-                                    &work.Best, &work.BestCost, &work.After})
-        v->assign(width, 0);
-    std::fill(work.BestCost.begin(), work.BestCost.end(), std::numeric_limits<int32_t>::max());
-    std::fill(work.Best.begin(), work.Best.end(), settings.MaxSeparation);
-    std::fill(work.Before.begin(), work.Before.end(), -1);
-    std::fill(work.After.begin(), work.After.end(), -1);
+    work.Column.assign(width, 0);
+    for (std::vector<float>* v : {&work.Cost, &work.Previous, &work.BestCost})
+        v->assign(width, Unjudged);
+    work.Before.assign(width, -1);
+    work.After.assign(width, -1);
+    work.Best.assign(width, settings.MaxSeparation);
 
     for (int s = settings.MinSeparation; s <= settings.MaxSeparation; ++s) {
         // Pixel x compares the two pixels a point at x with separation s links: x - s / 2 and
@@ -52,29 +50,29 @@ SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* co
         const int first = std::min(half, width);
         const int last = std::max(first, width - s + half);
         int32_t* column = work.Column.data();
-        std::fill(column, column + first, outsideColumn);
-        std::fill(column + first, column + last, 0);
-        std::fill(column + last, column + width, outsideColumn);
+        std::fill(column, column + width, 0);
         for (int k = 0; k < n; ++k) {
             const uint8_t* row = rows[k];
             for (int x = first; x < last; ++x)
                 column[x] += std::abs(static_cast<int32_t>(row[x - half]) - row[x - half + s]);
         }
 
-        // Across the window: a running sum, columns outside the picture counting as outside.
-        int32_t sum = outsideColumn * r;
-        for (int x = 0; x <= r; ++x) sum += x < width ? column[x] : outsideColumn;
+        // Across the window: a running sum of the columns, then the mean difference of the
+        // comparisons that lie on the row, when at least half the window's columns do.
+        int32_t sum = 0;
+        for (int x = 0; x < std::min(r, width); ++x) sum += column[x];
         for (int x = 0; x < width; ++x) {
-            work.Cost[x] = sum;
-            const int in = x + r + 1, out = x - r;
-            sum += (in < width ? column[in] : outsideColumn) -
-                   (out >= 0 ? column[out] : outsideColumn);
+            if (x + r < width) sum += column[x + r];
+            if (x - r - 1 >= 0) sum -= column[x - r - 1];
+            const int judged = std::min(x + r + 1, last) - std::max(x - r, first);
+            work.Cost[x] =
+                judged > r ? static_cast<float>(sum) / static_cast<float>(judged * n) : Unjudged;
         }
 
         for (int x = 0; x < width; ++x) {
-            const int32_t cost = work.Cost[x];
+            const float cost = work.Cost[x];
             if (s == work.Best[x] + 1) work.After[x] = cost;
-            if (cost <= work.BestCost[x]) {
+            if (cost != Unjudged && cost <= work.BestCost[x]) {
                 work.Best[x] = s;
                 work.BestCost[x] = cost;
                 work.Before[x] = s > settings.MinSeparation ? work.Previous[x] : -1;
@@ -86,11 +84,11 @@ SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* co
 
     for (int x = 0; x < width; ++x) {
         double found = work.Best[x];
-        const int32_t before = work.Before[x], after = work.After[x];
-        if (before >= 0 && after >= 0) {
+        const float before = work.Before[x], after = work.After[x];
+        if (before >= 0 && after >= 0 && before != Unjudged && after != Unjudged) {
             // The costs about the true separation p rise as c + m |s - p|: the two neighbours
             // give m and the offset of p from the best whole separation.
-            const int32_t slope = std::max(before, after) - work.BestCost[x];
+            const double slope = std::max(before, after) - work.BestCost[x];
             if (slope > 0) found += 0.5 * (before - after) / slope;
         }
         separation[x] =

@@ -151,22 +151,24 @@ SirdsError CheckSirdsDecodeSettings(const SirdsDecodeSettings& settings, int wid
 // Per-row scratch of the decoder, one a thread.
 struct SirdsDecodeWork {
     std::vector<int32_t> Column;  // a separation's differences summed down the window
-    std::vector<int32_t> Cost;    // and across it
-    std::vector<int32_t> Before;  // the cost one separation smaller than the best so far
-    std::vector<int32_t> Previous;
-    std::vector<int32_t> Best;
-    std::vector<int32_t> BestCost;
-    std::vector<int32_t> After;
+    std::vector<float> Cost;      // and their mean over the window
+    std::vector<float> Previous;  // the cost at the separation one smaller
+    std::vector<int32_t> Best;    // the best separation so far, its cost, and the costs either side
+    std::vector<float> BestCost;
+    std::vector<float> Before;
+    std::vector<float> After;
 };
 
 // The separation of every pixel of a row of a stereogram: the one from MinSeparation to
 // MaxSeparation at which the picture best matches itself over the window about the pixel (the
-// smallest sum of absolute differences between the window about x - s / 2 and the one s to its
+// smallest mean absolute difference between the window about x - s / 2 and the one s to its
 // right), refined between whole pixels by fitting a V to the costs either side. Ties go to the
 // larger separation, so a featureless region decodes far. `rows` holds 2r + 1 rows of width pixels
 // (one byte each, colour indices or grey), the row decoded in the middle; the caller repeats the
 // picture's first and last rows for the windows of rows near its top and bottom. Comparisons that
-// fall outside the row count as the largest difference.
+// fall outside the row are left out of the mean; a separation for which fewer than half the
+// window's columns lie on the row is not taken, and a pixel with none left decodes as
+// MaxSeparation.
 SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* const* rows,
                           int width, float* separation, SirdsDecodeWork& work);
 
