@@ -105,6 +105,30 @@ TEST(SirdsDecode, GreyIsWhiteNearestAndTheSameOnAnyNumberOfThreads) {
     }
 }
 
+TEST(SirdsDecode, AFeaturelessPictureDecodesFarWhereverTheFarPlaneCanBeJudged) {
+    // Every separation matches a picture of one colour equally well, and ties go to the far
+    // plane's. Near the ends only the separations whose window lies at least half on the row are
+    // judged; a pixel with none decodes far too.
+    const SirdsDecodeSettings decode;
+    constexpr int Wide = 300;
+    const std::vector<uint8_t> picture(static_cast<size_t>(Wide) * 3, 1);
+    std::vector<const uint8_t*> rows(2 * decode.WindowRadius + 1, picture.data() + Wide);
+    std::vector<float> found(Wide);
+    SirdsDecodeWork work;
+    ASSERT_EQ(DecodeSirdsRow(decode, rows.data(), Wide, found.data(), work), SirdsError::None);
+    // A separation s is judged at x when x - s / 2 and x - s / 2 + s both lie on the row, which
+    // puts at least r + 1 of the window's columns on it.
+    const auto judged = [&](int s, int x) { return x >= s / 2 && x < Wide - s + s / 2; };
+    for (int x = 0; x < Wide; ++x) {
+        const bool farJudged = judged(decode.MaxSeparation, x);
+        const bool nothingJudged = !judged(decode.MinSeparation, x);
+        if (farJudged || nothingJudged)
+            EXPECT_EQ(found[x], decode.MaxSeparation) << "x " << x;
+        else
+            EXPECT_LT(found[x], decode.MaxSeparation) << "x " << x;
+    }
+}
+
 TEST(SirdsDecode, OutOfRangeSettingsAreRefused) {
     struct Case {
         int Min, Max, Radius, Width;
