@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sirds/sirds.h"
@@ -224,6 +226,38 @@ TEST(SirdsRender, DepthInputIsInvertedByTheFlagAndByCrossedEyes) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(from8[i], i == 0 ? 0.0f : i == 1 ? 0.2f : 1.0f);
         EXPECT_FLOAT_EQ(from16[i], from8[i]);
+    }
+}
+
+TEST(SirdsDots, NColoursAreTheFirstNOfAPaletteOfDifferentColours) {
+    const SirdsColor black = SirdsPalette(0), white = SirdsPalette(1);
+    EXPECT_EQ(black.R + black.G + black.B, 0);
+    EXPECT_EQ(white.R + white.G + white.B, 3 * 255);
+    std::set<std::tuple<int, int, int>> colours;
+    for (int i = 0; i < MaxSirdsColors; ++i) {
+        const SirdsColor c = SirdsPalette(i);
+        colours.insert({c.R, c.G, c.B});
+    }
+    EXPECT_EQ(colours.size(), 256u);
+
+    constexpr int Width = 20000;
+    for (int n : {2, 3, 16, 256}) {
+        SirdsSettings settings;
+        settings.Colors = n;
+        std::vector<uint8_t> dots(Width);
+        SirdsRowDots(settings, 7, Width, dots.data());
+        std::vector<int> seen(256);
+        for (uint8_t d : dots) ++seen[d];
+        for (int c = 0; c < 256; ++c) {
+            if (c < n)
+                EXPECT_GT(seen[c], Width / n / 2) << n << " colours, colour " << c;
+            else
+                EXPECT_EQ(seen[c], 0) << n << " colours, colour " << c;
+        }
+        // Each row its own dots.
+        std::vector<uint8_t> next(Width);
+        SirdsRowDots(settings, 8, Width, next.data());
+        EXPECT_NE(next, dots) << n << " colours";
     }
 }
 

@@ -97,7 +97,9 @@ SirdsColor SirdsPalette(int index) {
     index = std::clamp(index, 0, 255);
     if (index < 16) return Adapter[index];
     if (index < 232) {
-        static constexpr uint8_t Level[6] = {0, 51, 102, 153, 204, 255};
+        // Levels none of the adapter's (0, 85, 170, 255) nor the greys' below, so no two entries
+        // are the same colour.
+        static constexpr uint8_t Level[6] = {30, 75, 120, 165, 210, 245};
         const int c = index - 16;
         return {Level[c / 36], Level[c / 6 % 6], Level[c % 6]};
     }

@@ -75,8 +75,9 @@ void SirdsDepthFrom16(const uint16_t* values, int width, float* depth);
 // ---- Dots ----
 
 // The palette the dots are drawn from: 0 black, 1 white, 2..15 the rest of the 16 colours of the
-// program's display adapter, 16..231 a 6 x 6 x 6 colour cube, 232..255 a ramp of greys. A picture
-// in N colours uses entries 0..N-1; two colours are black and white.
+// program's display adapter, 16..231 a 6 x 6 x 6 colour cube, 232..255 a ramp of greys (8, 18 ..
+// 238), all 256 of them different. A picture in N colours uses entries 0..N-1; two colours are
+// black and white.
 struct SirdsColor {
     uint8_t R = 0, G = 0, B = 0;
 };
