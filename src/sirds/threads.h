@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -18,6 +19,8 @@ void RunSirdsShares(int threads, int rows, const Work& work) {
     const int shares = std::max(1, std::min(threads, rows));
     std::vector<std::thread> running;
     std::vector<int> refused;
+    running.reserve(static_cast<size_t>(shares));  // no growth to fail with threads running
+    refused.reserve(static_cast<size_t>(shares));
     for (int share = 1; share < shares; ++share) {
         try {
             running.emplace_back(work, share, shares);
