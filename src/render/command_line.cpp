@@ -10,6 +10,7 @@
 #include "files/drawing_file.h"
 #include "platform/png.h"
 #include "render/render.h"
+#include "render/sirds_commands.h"
 
 static const char* const HelpText =
     "Usage: quorvantis-render COMMAND ARGUMENTS [OPTIONS]\n"
@@ -28,6 +29,20 @@ static const char* const HelpText =
     "      to the canvas as the screen shows it, at 4:3, so a round picture loads round.\n"
     "  depthmap DRAWING OUT.png [--scale K] [--aspect]\n"
     "      The drawing itself, 401 x 241, in its 16 colours.\n"
+    "  sirds INPUT OUT.png [--seed N] [--dpi N] [--eye-sep INCHES] [--depth MU]\n"
+    "        [--cross-eyed] [--oversample K] [--colors N] [--guide | --no-guide]\n"
+    "        [--invert] [--width PX | --width-in INCHES] [--threads N]\n"
+    "      A random-dot stereogram by the stereogram engine (hidden surfaces, smooth depth)\n"
+    "      of a drawing file or a grey depth PNG, told apart by their content. A\n"
+    "      drawing is taken as the screen shows it, 401 x 331 at 4:3, colour 8 nearest\n"
+    "      (z = 1), colour 15 an eighth of the way up (z = (16 - c) / 8), 1..7 nearest\n"
+    "      too, black the far plane; a PNG at its own size, brighter nearer (grey / 255).\n"
+    "      Two guide marks above the picture unless --no-guide.\n"
+    "  decode STEREO.png DEPTH.png [--min-sep PX] [--max-sep PX] [--dpi N]\n"
+    "        [--eye-sep INCHES] [--depth MU] [--cross-eyed] [--threads N]\n"
+    "      The depth of a stereogram recovered as grey, nearest white: each pixel's\n"
+    "      separation from --min-sep (white) to --max-sep (black), by default those of\n"
+    "      the near and far planes of sirds at the same --dpi, --eye-sep and --depth.\n"
     "\n"
     "Options:\n"
     "  --seed N    seed of the random dots, 0..4294967295 (default: the time of day in\n"
@@ -42,6 +57,27 @@ static const char* const HelpText =
     "  --square-pixels\n"
     "              fit the picture to the canvas's pixels taken as square, not as the\n"
     "              screen shows them (a round picture then loads as a tall ellipse)\n"
+    "  --dpi N     sirds, decode: pixels an inch of the print, 10..10000 (100)\n"
+    "  --eye-sep INCHES\n"
+    "              the eye separation, 0.5..10 inches (2.5); times the dpi 8..20000 px\n"
+    "  --depth MU  depth of field: the near plane lies MU of the way from the far plane\n"
+    "              to the eyes, 0.01..0.99 (0.333)\n"
+    "  --cross-eyed\n"
+    "              for viewing with crossed eyes (default: relaxed, wall-eyed)\n"
+    "  --oversample K\n"
+    "              sirds: links worked out K times as fine as the pixels, 1..16 (4)\n"
+    "  --colors N  sirds: dots in N colours, 2..256 (2: black and white)\n"
+    "  --guide, --no-guide\n"
+    "              sirds: the two guide marks above the picture, on by default\n"
+    "  --invert    sirds: darker nearer in the depth input\n"
+    "  --width PX  sirds: the picture scaled to PX pixels wide, 1..65536, its shape kept\n"
+    "              (nearest neighbour: each pixel the depth under its middle)\n"
+    "  --width-in INCHES\n"
+    "              sirds: the same, INCHES wide at the dpi\n"
+    "  --min-sep PX, --max-sep PX\n"
+    "              decode: the separations searched, in pixels (100 and 125 by default)\n"
+    "  --threads N sirds, decode: threads to work on, 0..1024 (0: one a processor);\n"
+    "              the bytes are the same for any N\n"
     "  --help      this text\n"
     "\n"
     "An input may be - (standard input) or a pipe; the output may be - (standard\n"
@@ -58,6 +94,7 @@ struct RenderOptions {
     bool Crop = false;
     bool Aspect = false;
     bool SquarePixels = false;
+    EngineOptions Engine;  // sirds and decode
 };
 
 // The commands and the options each takes.
@@ -65,6 +102,7 @@ struct RenderCommand {
     const char* Name;
     bool TakesSeed, TakesScale, TakesCrop, TakesAspect, TakesSquarePixels;
     int (*Run)(const RenderOptions&);
+    EngineCommand Engine = EngineCommand::None;  // the engine's commands take their own options
 };
 
 static int UsageError(const std::string& message) {
@@ -134,6 +172,20 @@ static std::string ParseOptions(const std::vector<std::string>& args, const Rend
             }
             continue;
         }
+        const EngineOptionKind kind = EngineOptionKindOf(command.Engine, name);
+        if (kind == EngineOptionKind::Flag && !inlineValue) {
+            TakeEngineOption(name, "", options.Engine);
+            continue;
+        }
+        if (kind == EngineOptionKind::Value) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size()) return name + " needs a value";
+                value = args[++i];
+            }
+            const std::string problem = TakeEngineOption(name, value, options.Engine);
+            if (!problem.empty()) return problem;
+            continue;
+        }
         return "unknown option for " + args[0] + ": " + arg;
     }
     if (options.Files.size() != 2) return args[0] + " takes an input and an output file";
@@ -141,6 +193,8 @@ static std::string ParseOptions(const std::vector<std::string>& args, const Rend
     if (IsSameFile(options.Files[0], options.Files[1])) {
         return "the output " + options.Files[1] + " is the input file " + options.Files[0];
     }
+    if (command.Engine != EngineCommand::None)
+        return CheckEngineOptions(command.Engine, options.Engine);
     return "";
 }
 
@@ -244,12 +298,24 @@ static int RunDepthMap(const RenderOptions& options) {
                         options.Aspect);
 }
 
-// name, then whether it takes --seed, --scale, --crop, --aspect, --square-pixels.
+static int RunSirds(const RenderOptions& options) {
+    return RunSirdsCommand(options.Files[0], options.Files[1], options.Engine,
+                           options.Seed ? *options.Seed : TimeOfDaySeed());
+}
+
+static int RunDecode(const RenderOptions& options) {
+    return RunDecodeCommand(options.Files[0], options.Files[1], options.Engine);
+}
+
+// name, then whether it takes --seed, --scale, --crop, --aspect, --square-pixels; the engine's
+// commands then name their own options (render/sirds_commands.h).
 static const RenderCommand Commands[] = {
     {"stereo", true, true, true, true, false, RunStereo},
     {"stereo-map", true, true, false, true, false, RunStereoMap},
     {"depth", false, false, false, false, true, RunDepth},
     {"depthmap", false, true, false, true, false, RunDepthMap},
+    {"sirds", true, false, false, false, false, RunSirds, EngineCommand::Sirds},
+    {"decode", false, false, false, false, false, RunDecode, EngineCommand::Decode},
 };
 
 int RenderMain(const std::vector<std::string>& args) {

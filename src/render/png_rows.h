@@ -1,0 +1,40 @@
+// PNG pictures written a row at a time through the careful writer: the engine's stereograms in up
+// to 256 colours and the decoder's grey depth, with memory that does not grow with the height.
+#pragma once
+
+#include <png.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disk/careful_file.h"
+
+// One picture being written. Its fields are the writer's own.
+struct PngRowWriter {
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    OutputFile Out;
+    std::vector<uint8_t> Pending;  // libpng's bytes not yet handed to the output
+    std::string Reason;            // the output's first failure
+    int Width = 0;
+};
+
+// A palette colour of the picture.
+struct PngColor {
+    uint8_t R = 0, G = 0, B = 0;
+};
+
+// Starts writing name (with "-" and streams taken, as the companion takes them): width x height
+// pixels, each one byte, an index into palette (2..256 entries; the picture is stored in 1, 2, 4
+// or 8 bits a pixel, the fewest that hold them) or, with an empty palette, 8-bit grey. False with
+// the reason, and nothing written, on failure.
+bool BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int height,
+                  const std::vector<PngColor>& palette, std::string& reason);
+// The next row, top first: Width bytes. False with the reason on failure; the writer must then
+// be abandoned.
+bool WritePngRow(PngRowWriter& writer, const uint8_t* row, std::string& reason);
+// After the last row: the picture put in place. On failure nothing is left of it.
+bool FinishPngRows(PngRowWriter& writer, std::string& reason);
+// Ends a picture that failed: everything is left as it was (a stream keeps what it was given).
+void AbandonPngRows(PngRowWriter& writer);

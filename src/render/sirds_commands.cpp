@@ -1,0 +1,372 @@
+// The sirds and decode commands: options into the engine's settings, the input's bytes into a
+// depth picture (a drawing as the screen shows it, or a PNG), and the engine's rows streamed into
+// the output in blocks, so the output's memory does not grow with its height.
+#include "render/sirds_commands.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "disk/careful_file.h"
+#include "files/drawing_file.h"
+#include "render/png_rows.h"
+#include "render/render.h"
+
+// The largest input read: a drawing file is 49,170 bytes; a PNG within the picture limits is
+// rarely more than a few times its pixel count.
+constexpr size_t MaxInputBytes = 256u * 1024 * 1024;
+
+// The largest stereogram written, in pixels (guide rows included).
+constexpr int64_t MaxSirdsPixels = int64_t{1} << 30;
+
+static int EngineFailure(const std::string& message) {
+    std::cerr << "quorvantis-render: " << message << "\n";
+    return 1;
+}
+
+// ---- Options ----
+
+struct EngineOptionRow {
+    const char* Name;
+    EngineOptionKind Kind;
+    bool Sirds, Decode;  // which commands take it
+};
+
+static const EngineOptionRow EngineOptionTable[] = {
+    {"--dpi", EngineOptionKind::Value, true, true},
+    {"--eye-sep", EngineOptionKind::Value, true, true},
+    {"--depth", EngineOptionKind::Value, true, true},
+    {"--cross-eyed", EngineOptionKind::Flag, true, true},
+    {"--threads", EngineOptionKind::Value, true, true},
+    {"--oversample", EngineOptionKind::Value, true, false},
+    {"--colors", EngineOptionKind::Value, true, false},
+    {"--guide", EngineOptionKind::Flag, true, false},
+    {"--no-guide", EngineOptionKind::Flag, true, false},
+    {"--invert", EngineOptionKind::Flag, true, false},
+    {"--width", EngineOptionKind::Value, true, false},
+    {"--width-in", EngineOptionKind::Value, true, false},
+    {"--min-sep", EngineOptionKind::Value, false, true},
+    {"--max-sep", EngineOptionKind::Value, false, true},
+};
+
+EngineOptionKind EngineOptionKindOf(EngineCommand command, const std::string& name) {
+    for (const EngineOptionRow& row : EngineOptionTable) {
+        if (name != row.Name) continue;
+        if ((command == EngineCommand::Sirds && row.Sirds) ||
+            (command == EngineCommand::Decode && row.Decode)) {
+            return row.Kind;
+        }
+    }
+    return EngineOptionKind::NotOurs;
+}
+
+static bool ParseWhole(const std::string& text, long low, long high, int& value) {
+    long number = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, number);
+    if (text.empty() || ec != std::errc() || ptr != end || number < low || number > high) {
+        return false;
+    }
+    value = static_cast<int>(number);
+    return true;
+}
+
+// A plain decimal number: no sign but a leading minus, no "inf" or "nan", nothing after it.
+static bool ParseDecimal(const std::string& text, double& value) {
+    if (text.empty() || text.find_first_not_of("-0123456789.eE+") != std::string::npos) {
+        return false;
+    }
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+std::string TakeEngineOption(const std::string& name, const std::string& value,
+                             EngineOptions& options) {
+    SirdsSettings& settings = options.Settings;
+    if (name == "--cross-eyed") settings.CrossEyed = true;
+    if (name == "--guide") settings.GuideMarks = true;
+    if (name == "--no-guide") settings.GuideMarks = false;
+    if (name == "--invert") settings.InvertDepth = true;
+    if (name == "--dpi" || name == "--eye-sep" || name == "--depth" || name == "--width-in") {
+        double number = 0;
+        if (!ParseDecimal(value, number)) return "bad " + name + ": " + value + " is not a number";
+        if (name == "--dpi") settings.Dpi = number;
+        if (name == "--eye-sep") settings.EyeSeparationInches = number;
+        if (name == "--depth") settings.DepthOfField = number;
+        if (name == "--width-in") {
+            if (!(number > 0)) return "bad --width-in: " + value + " (more than 0 inches)";
+            options.WidthInches = number;
+        }
+    }
+    int whole = 0;
+    if (name == "--oversample") {
+        if (!ParseWhole(value, 1, MaxSirdsOversample, whole)) {
+            return "bad --oversample (1..16): " + value;
+        }
+        settings.Oversample = whole;
+    }
+    if (name == "--colors") {
+        if (!ParseWhole(value, 2, MaxSirdsColors, whole)) return "bad --colors (2..256): " + value;
+        settings.Colors = whole;
+    }
+    if (name == "--width") {
+        if (!ParseWhole(value, 1, MaxSirdsWidth, whole)) return "bad --width (1..65536): " + value;
+        options.Width = whole;
+    }
+    if (name == "--threads") {
+        if (!ParseWhole(value, 0, 1024, whole)) return "bad --threads (0..1024): " + value;
+        options.Threads = whole;
+    }
+    if (name == "--min-sep" || name == "--max-sep") {
+        if (!ParseWhole(value, 1, MaxSirdsWidth, whole)) {
+            return "bad " + name + " (1..65536 pixels): " + value;
+        }
+        (name == "--min-sep" ? options.MinSeparation : options.MaxSeparation) = whole;
+    }
+    return "";
+}
+
+// The decoder's separations: the engine's for the geometry given, then --min-sep and --max-sep.
+static SirdsDecodeSettings DecodeSettingsOf(const EngineOptions& options) {
+    SirdsDecodeSettings decode = SirdsDecodeSettingsFor(options.Settings);
+    if (options.MinSeparation) decode.MinSeparation = *options.MinSeparation;
+    if (options.MaxSeparation) decode.MaxSeparation = *options.MaxSeparation;
+    return decode;
+}
+
+// The print width --width-in asks for, in pixels at the dpi.
+static long InchesWidth(const EngineOptions& options) {
+    return std::lround(*options.WidthInches * options.Settings.Dpi);
+}
+
+std::string CheckEngineOptions(EngineCommand command, const EngineOptions& options) {
+    // The settings' own ranges; the picture's width is checked once it is known.
+    const SirdsError error = CheckSirdsSettings(options.Settings, 1);
+    if (error != SirdsError::None) return SirdsErrorText(error);
+    if (command == EngineCommand::Sirds && options.Width && options.WidthInches) {
+        return "give --width or --width-in, not both";
+    }
+    if (options.WidthInches) {
+        const long width = InchesWidth(options);
+        if (width < 1 || width > MaxSirdsWidth) {
+            return "bad --width-in: " + std::to_string(width) + " pixels at the dpi, not 1..65536";
+        }
+    }
+    if (command == EngineCommand::Decode) {
+        const SirdsDecodeSettings decode = DecodeSettingsOf(options);
+        const SirdsError bad = CheckSirdsDecodeSettings(decode, MaxSirdsWidth);
+        if (bad != SirdsError::None) {
+            return std::string(SirdsErrorText(bad)) + " (the separations are " +
+                   std::to_string(decode.MinSeparation) + " to " +
+                   std::to_string(decode.MaxSeparation) + ")";
+        }
+    }
+    return "";
+}
+
+// ---- The depth picture ----
+
+float DrawingColorDepth(uint8_t color) {
+    color &= 15;
+    if (color == 0) return 0;
+    if (color < 8) return 1;
+    return static_cast<float>(16 - color) / 8.0f;
+}
+
+int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
+    const double rows = std::round(static_cast<double>(height) * outWidth * pixelTall / width);
+    return static_cast<int>(std::clamp(rows, 1.0, 2147483647.0));
+}
+
+// The input as depth: one byte a pixel and what depth each byte value stands for.
+struct DepthSource {
+    int Width = 0, Height = 0;
+    double PixelTall = 1;
+    std::vector<uint8_t> Values;
+    float Depth[256] = {};
+};
+
+static bool IsDrawingBytes(const std::vector<uint8_t>& bytes) {
+    // As the drawing file's reader tells one: its size and its block's two header words.
+    return bytes.size() >= DrawingFileSize && (bytes[0] | bytes[1] << 8) == DrawingWidthWord &&
+           (bytes[2] | bytes[3] << 8) == DrawingHeightWord;
+}
+
+static bool HasPngSignature(const std::vector<uint8_t>& bytes) {
+    static const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= 8 && std::equal(Signature, Signature + 8, bytes.begin());
+}
+
+// Reads the whole input once, then tells a drawing file from a PNG by its content. "" or the
+// failure.
+static std::string ReadDepthSource(const std::string& name, DepthSource& source) {
+    int fd = -1;
+    std::string reason;
+    switch (OpenInputFile(name, FileKinds::StreamsToo, fd, reason)) {
+        case InputResult::Ok:
+            break;
+        case InputResult::Missing:
+            if (reason.rfind("no such file", 0) == 0) return name + ": no such file";
+            return name + ": not a drawing file or a picture (" + reason + ")";
+        case InputResult::NotOrdinary:
+            return name + ": not a drawing file or a picture (" + reason + ")";
+        case InputResult::Unreadable:
+            return name + ": cannot be read: " + reason;
+    }
+    std::vector<uint8_t> bytes;
+    const bool read = ReadInputBytes(fd, MaxInputBytes + 1, bytes, reason);
+    close(fd);  // "-" is a copy of standard input's descriptor
+    if (!read) return name + ": cannot be read: " + reason;
+    if (bytes.size() > MaxInputBytes) {
+        return name + ": more than " + std::to_string(MaxInputBytes) + " bytes, too large";
+    }
+    if (IsDrawingBytes(bytes)) {
+        if (!OpenRenderGraphics()) return "graphics mode refused";
+        const ImageBlock block(bytes.begin(), bytes.begin() + DrawingFileSize);
+        source.Width = CanvasWidth;
+        source.Height = CanvasHeight;
+        source.PixelTall = static_cast<double>(ShapedScreenHeight) / ScreenHeight;
+        source.Values = BlockToCanvas(block);
+        for (int c = 0; c < 256; ++c) source.Depth[c] = DrawingColorDepth(static_cast<uint8_t>(c));
+        return "";
+    }
+    if (!HasPngSignature(bytes)) {
+        return name + ": neither a drawing file nor a PNG picture";
+    }
+    GreyPicture picture;
+    std::string error;
+    if (!ReadGreyPngBytes(bytes, name, picture, error)) return error;
+    source.Width = picture.Width;
+    source.Height = picture.Height;
+    source.Values = std::move(picture.Pixels);
+    uint8_t levels[256];
+    for (int v = 0; v < 256; ++v) levels[v] = static_cast<uint8_t>(v);
+    SirdsDepthFrom8(levels, 256, source.Depth);
+    return "";
+}
+
+// ---- sirds ----
+
+static std::vector<PngColor> EnginePalette(int colors) {
+    std::vector<PngColor> palette(static_cast<size_t>(colors));
+    for (int i = 0; i < colors; ++i) {
+        const SirdsColor c = SirdsPalette(i);
+        palette[static_cast<size_t>(i)] = {c.R, c.G, c.B};
+    }
+    return palette;
+}
+
+int RunSirdsCommand(const std::string& input, const std::string& output, EngineOptions options,
+                    uint32_t seed) {
+    SirdsSettings& settings = options.Settings;
+    settings.Seed = seed;
+    DepthSource source;
+    const std::string problem = ReadDepthSource(input, source);
+    if (!problem.empty()) return EngineFailure(problem);
+
+    int width = source.Width;
+    if (options.Width) width = *options.Width;
+    if (options.WidthInches) width = static_cast<int>(InchesWidth(options));
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return EngineFailure(SirdsErrorText(error));
+    const int64_t rows64 = static_cast<int64_t>(
+        SirdsPictureRows(source.Width, source.Height, width, source.PixelTall));
+    const int guideRows = SirdsGuideRows(settings);
+    if ((rows64 + guideRows) * width > MaxSirdsPixels) {
+        return EngineFailure("cannot write " + output + ": the stereogram would be " +
+                             std::to_string(width) + " x " + std::to_string(rows64 + guideRows) +
+                             " pixels, more than " + std::to_string(MaxSirdsPixels) +
+                             "; take a smaller --width");
+    }
+    const int rows = static_cast<int>(rows64);
+
+    // Each output column and row shows the source pixel under its middle (nearest neighbour).
+    std::vector<int> columnOf(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        columnOf[static_cast<size_t>(x)] = static_cast<int>(
+            (2 * static_cast<int64_t>(x) + 1) * source.Width / (2 * static_cast<int64_t>(width)));
+    }
+
+    PngRowWriter writer;
+    std::string reason;
+    if (!BeginPngRows(writer, output, width, guideRows + rows, EnginePalette(settings.Colors),
+                      reason)) {
+        return EngineFailure("cannot write " + output + ": " + reason);
+    }
+    std::vector<uint8_t> line(static_cast<size_t>(width));
+    bool ok = true;
+    for (int g = 0; g < guideRows && ok; ++g) {
+        RenderSirdsGuideRow(settings, width, g, line.data());
+        ok = WritePngRow(writer, line.data(), reason);
+    }
+    // Blocks of rows, a few for each thread, rendered together and then written in order.
+    const int threads = options.Threads > 0
+                            ? options.Threads
+                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int block = static_cast<int>(
+        std::clamp<int64_t>(int64_t{8} * threads, 1, std::max<int64_t>(1, (1 << 22) / width)));
+    std::vector<float> depth(static_cast<size_t>(block) * width);
+    std::vector<uint8_t> dots(static_cast<size_t>(block) * width);
+    for (int first = 0; first < rows && ok; first += block) {
+        const int count = std::min(block, rows - first);
+        for (int r = 0; r < count; ++r) {
+            const int64_t y = first + r;
+            const int sourceRow =
+                static_cast<int>((2 * y + 1) * source.Height / (2 * int64_t{rows}));
+            const uint8_t* values =
+                source.Values.data() + static_cast<size_t>(sourceRow) * source.Width;
+            float* out = depth.data() + static_cast<size_t>(r) * width;
+            for (int x = 0; x < width; ++x) out[x] = source.Depth[values[columnOf[x]]];
+        }
+        RenderSirdsRows(settings, depth.data(), width, count, first, dots.data(), options.Threads);
+        for (int r = 0; r < count && ok; ++r) {
+            ok = WritePngRow(writer, dots.data() + static_cast<size_t>(r) * width, reason);
+        }
+    }
+    if (!ok) {
+        AbandonPngRows(writer);
+        return EngineFailure("cannot write " + output + ": " + reason);
+    }
+    if (!FinishPngRows(writer, reason))
+        return EngineFailure("cannot write " + output + ": " + reason);
+    return 0;
+}
+
+// ---- decode ----
+
+int RunDecodeCommand(const std::string& input, const std::string& output,
+                     const EngineOptions& options) {
+    GreyPicture picture;
+    std::string error;
+    if (!ReadGreyPng(input, picture, error)) return EngineFailure(error);
+    const SirdsDecodeSettings decode = DecodeSettingsOf(options);
+    if (CheckSirdsDecodeSettings(decode, picture.Width) != SirdsError::None) {
+        return EngineFailure(input + ": " + std::to_string(picture.Width) +
+                             " pixels wide, too narrow for separations up to " +
+                             std::to_string(decode.MaxSeparation) +
+                             " (the largest must be less than the width; see --max-sep)");
+    }
+    std::vector<uint8_t> grey(picture.Pixels.size());
+    DecodeSirdsPicture(decode, picture.Pixels.data(), picture.Width, picture.Height, grey.data(),
+                       options.Threads);
+    PngRowWriter writer;
+    std::string reason;
+    if (!BeginPngRows(writer, output, picture.Width, picture.Height, {}, reason)) {
+        return EngineFailure("cannot write " + output + ": " + reason);
+    }
+    for (int y = 0; y < picture.Height; ++y) {
+        if (!WritePngRow(writer, grey.data() + static_cast<size_t>(y) * picture.Width, reason)) {
+            AbandonPngRows(writer);
+            return EngineFailure("cannot write " + output + ": " + reason);
+        }
+    }
+    if (!FinishPngRows(writer, reason))
+        return EngineFailure("cannot write " + output + ": " + reason);
+    return 0;
+}

@@ -1,0 +1,404 @@
+// The companion's engine commands: sirds of a drawing file (as the screen shows it) and of a depth
+// picture, the same bytes for a seed on any number of threads, decode of our own staircase, the
+// refusals, and standard input and output.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "files/drawing_file.h"
+#include "render/command_line.h"
+#include "render/render.h"
+#include "render/sirds_commands.h"
+#include "sirds/sirds.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RenderBin() {
+    return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
+}
+
+// Writes an 8-bit grey PNG.
+void WriteGreyPng(const std::string& path, int width, int height,
+                  const std::vector<uint8_t>& grey) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_GRAY;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr));
+}
+
+// A PNG read back as 8-bit grey (the decoder's output is grey already, so nothing is converted).
+std::vector<uint8_t> ReadGrey(const std::string& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) return {};
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return grey;
+}
+
+// A stereogram read back as the engine's colour indices; -1 for a colour not in its palette.
+std::vector<int> ReadIndices(const std::string& path, int colors, int& width, int& height) {
+    const PngPicture png = ReadPng(path);
+    width = png.Width;
+    height = png.Height;
+    std::vector<int> indices(static_cast<size_t>(png.Width) * png.Height, -1);
+    for (size_t i = 0; i < indices.size(); ++i) {
+        for (int c = 0; c < colors; ++c) {
+            const SirdsColor p = SirdsPalette(c);
+            if (png.Rgb[i * 3] == p.R && png.Rgb[i * 3 + 1] == p.G && png.Rgb[i * 3 + 2] == p.B) {
+                indices[i] = c;
+                break;
+            }
+        }
+    }
+    return indices;
+}
+
+// A drawing with every colour: bands of 8..15, a block of 1..7 and the background.
+CanvasPixels TestDrawing() {
+    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
+    for (int y = 20; y < 220; ++y) {
+        for (int x = 30; x < 370; ++x) {
+            uint8_t c = static_cast<uint8_t>(8 + (x / 40) % 8);
+            if (y > 150 && x < 100) c = static_cast<uint8_t>(1 + y % 7);
+            canvas[static_cast<size_t>(y) * CanvasWidth + x] = c;
+        }
+    }
+    return canvas;
+}
+
+int RunRender(const std::vector<std::string>& args, std::string* err = nullptr) {
+    testing::internal::CaptureStderr();
+    const int code = RenderMain(args);
+    const std::string text = testing::internal::GetCapturedStderr();
+    if (err != nullptr) *err = text;
+    return code;
+}
+
+struct RenderSirds : testing::Test {
+    std::string Dir = MakeTempDir();
+    std::string D = Dir + "/";
+    void SetUp() override {
+        ASSERT_TRUE(OpenRenderGraphics());
+        ASSERT_TRUE(WriteDrawingFile(D + "drawing.sav", CanvasToBlock(TestDrawing())));
+        std::vector<uint8_t> grey(300 * 120);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 300; ++x) grey[y * 300 + x] = static_cast<uint8_t>(x * 255 / 299);
+        WriteGreyPng(D + "ramp.png", 300, 120, grey);
+    }
+};
+
+}  // namespace
+
+// A drawing is shown as the screen shows it, at 4:3: 401 columns and round(241 x 480 / 350) =
+// 331 rows, canvas row floor((2y + 1) x 241 / 662) in row y, its colours at DrawingColorDepth. The
+// written picture is exactly the engine's stereogram of that depth, under the guide rows.
+TEST_F(RenderSirds, DrawingIsShownAtTheScreensShape) {
+    EXPECT_EQ(DrawingColorDepth(0), 0.0f);
+    EXPECT_EQ(DrawingColorDepth(15), 0.125f);
+    EXPECT_EQ(DrawingColorDepth(12), 0.5f);
+    EXPECT_EQ(DrawingColorDepth(8), 1.0f);
+    EXPECT_EQ(DrawingColorDepth(3), 1.0f);
+
+    const struct {
+        std::vector<std::string> Options;
+        int Width, Rows;  // the picture below the guide rows
+        bool Guide;
+    } cases[] = {
+        {{}, 401, 331, true},
+        {{"--no-guide"}, 401, 331, false},
+        {{"--width", "802", "--oversample", "3", "--colors", "7"}, 802, 661, true},
+        {{"--width-in", "2", "--dpi", "150", "--cross-eyed", "--invert"}, 300, 247, true},
+    };
+    const CanvasPixels canvas = TestDrawing();
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"sirds", D + "drawing.sav", D + "out.png", "--seed", "11"};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        std::string err;
+        ASSERT_EQ(RunRender(args, &err), 0) << err;
+        EngineOptions options;
+        for (size_t i = 0; i < c.Options.size(); ++i) {
+            const std::string& name = c.Options[i];
+            const bool flag =
+                EngineOptionKindOf(EngineCommand::Sirds, name) == EngineOptionKind::Flag;
+            ASSERT_EQ(TakeEngineOption(name, flag ? "" : c.Options[i + 1], options), "");
+            if (!flag) ++i;
+        }
+        SirdsSettings settings = options.Settings;
+        settings.Seed = 11;
+        const int guide = SirdsGuideRows(settings);
+        EXPECT_EQ(guide > 0, c.Guide);
+        EXPECT_EQ(SirdsPictureRows(401, 241, c.Width, 480.0 / 350), c.Rows);
+
+        std::vector<float> depth(static_cast<size_t>(c.Width) * c.Rows);
+        for (int y = 0; y < c.Rows; ++y) {
+            const int row = (2 * y + 1) * CanvasHeight / (2 * c.Rows);
+            for (int x = 0; x < c.Width; ++x) {
+                const int column = (2 * x + 1) * CanvasWidth / (2 * c.Width);
+                depth[static_cast<size_t>(y) * c.Width + x] =
+                    DrawingColorDepth(canvas[static_cast<size_t>(row) * CanvasWidth + column]);
+            }
+        }
+        std::vector<uint8_t> want(depth.size());
+        ASSERT_EQ(RenderSirdsRows(settings, depth.data(), c.Width, c.Rows, 0, want.data(), 1),
+                  SirdsError::None);
+        int width = 0, height = 0;
+        const std::vector<int> got = ReadIndices(D + "out.png", settings.Colors, width, height);
+        ASSERT_EQ(width, c.Width);
+        ASSERT_EQ(height, guide + c.Rows);
+        std::vector<uint8_t> guideRow(static_cast<size_t>(width));
+        for (int y = 0; y < guide; ++y) {
+            RenderSirdsGuideRow(settings, width, y, guideRow.data());
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(got[static_cast<size_t>(y) * width + x], guideRow[x]) << x << "," << y;
+        }
+        for (int y = 0; y < c.Rows; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(got[static_cast<size_t>(guide + y) * width + x],
+                          want[static_cast<size_t>(y) * width + x])
+                    << x << "," << y;
+    }
+}
+
+// A depth PNG is taken at its own size (square pixels), or scaled to --width with its aspect
+// kept, each pixel taking the grey under its middle; brighter is nearer.
+TEST_F(RenderSirds, DepthPictureIsTakenAtItsOwnShape) {
+    const struct {
+        std::vector<std::string> Options;
+        int Width, Rows, Oversample;
+    } cases[] = {
+        {{"--no-guide"}, 300, 120, 4},
+        {{"--no-guide", "--width", "450"}, 450, 180, 4},
+        {{"--no-guide", "--width", "100", "--oversample", "1"}, 100, 40, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"sirds", D + "ramp.png", D + "out.png", "--seed", "5"};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        ASSERT_EQ(RunRender(args), 0);
+        SirdsSettings settings;
+        settings.Seed = 5;
+        settings.Oversample = c.Oversample;
+        std::vector<float> depth(static_cast<size_t>(c.Width) * c.Rows);
+        for (int y = 0; y < c.Rows; ++y) {
+            for (int x = 0; x < c.Width; ++x) {
+                const int column = (2 * x + 1) * 300 / (2 * c.Width);
+                depth[static_cast<size_t>(y) * c.Width + x] =
+                    static_cast<float>(column * 255 / 299) / 255.0f;
+            }
+        }
+        std::vector<uint8_t> want(depth.size());
+        ASSERT_EQ(RenderSirdsRows(settings, depth.data(), c.Width, c.Rows, 0, want.data(), 1),
+                  SirdsError::None);
+        int width = 0, height = 0;
+        const std::vector<int> got = ReadIndices(D + "out.png", 2, width, height);
+        ASSERT_EQ(width, c.Width);
+        ASSERT_EQ(height, c.Rows);
+        for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "pixel " << i;
+    }
+}
+
+// The same seed gives the same bytes, on one thread or eight; another seed other dots.
+TEST_F(RenderSirds, SameSeedSameBytesOnAnyNumberOfThreads) {
+    for (const char* input : {"drawing.sav", "ramp.png"}) {
+        for (const char* colors : {"2", "256"}) {
+            SCOPED_TRACE(std::string(input) + " in " + colors + " colours");
+            auto render = [&](const std::string& out, const std::string& threads,
+                              const std::string& seed) {
+                std::vector<std::string> args = {"sirds",     D + input, D + out,
+                                                 "--threads", threads,   "--colors",
+                                                 colors,      "--seed",  seed};
+                EXPECT_EQ(RunRender(args), 0);
+                return ReadFileBytes(D + out);
+            };
+            const std::vector<uint8_t> one = render("one.png", "1", "77");
+            EXPECT_FALSE(one.empty());
+            EXPECT_EQ(render("eight.png", "8", "77"), one);
+            EXPECT_EQ(render("all.png", "0", "77"), one);
+            EXPECT_NE(render("other.png", "8", "78"), one);
+        }
+    }
+}
+
+// decode of our own stereogram of a staircase recovers each tread's separation: the grey maps
+// back onto the separations of the true depths within a pixel over the middle of every tread,
+// and the treads come out in their order, nearest whitest.
+TEST_F(RenderSirds, DecodeRecoversTheLevelsOfAStaircase) {
+    constexpr int W = 1200, H = 60, Steps = 6, Tread = W / Steps;
+    std::vector<uint8_t> stairs(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) stairs[y * W + x] = static_cast<uint8_t>(x / Tread * 51);
+    WriteGreyPng(D + "stairs.png", W, H, stairs);
+    ASSERT_EQ(RunRender({"sirds", D + "stairs.png", D + "stereo.png", "--seed", "9"}), 0);
+    ASSERT_EQ(RunRender({"decode", D + "stereo.png", D + "depth.png", "--threads", "3"}), 0);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> grey = ReadGrey(D + "depth.png", width, height);
+    const SirdsSettings settings;
+    const int guide = SirdsGuideRows(EngineOptions{}.Settings);
+    ASSERT_EQ(width, W);
+    ASSERT_EQ(height, H + guide);
+    const SirdsDecodeSettings decode = SirdsDecodeSettingsFor(settings);
+    ASSERT_EQ(decode.MinSeparation, 100);
+    ASSERT_EQ(decode.MaxSeparation, 125);
+    double previous = -1;
+    for (int step = 0; step < Steps; ++step) {
+        const double z = step * 51 / 255.0;
+        const double want = SirdsSeparation(settings, z);
+        double sum = 0;
+        int count = 0;
+        // Away from the tread's edges by more than a separation, and below the guide rows.
+        for (int x = step * Tread + 40; x < (step + 1) * Tread - 40; ++x) {
+            if (x < 130 || x >= W - 130) continue;
+            for (int y = guide + 4; y < guide + H - 4; ++y) {
+                const double s =
+                    decode.MaxSeparation - grey[static_cast<size_t>(y) * W + x] / 255.0 *
+                                               (decode.MaxSeparation - decode.MinSeparation);
+                EXPECT_NEAR(s, want, 1.0) << "step " << step << " at " << x << "," << y;
+                sum += grey[static_cast<size_t>(y) * W + x];
+                ++count;
+            }
+        }
+        if (count == 0) continue;
+        EXPECT_GT(sum / count, previous) << "step " << step;
+        previous = sum / count;
+    }
+    // The same bytes on one thread, and separations given by hand change the grey's scale.
+    const std::vector<uint8_t> three = ReadFileBytes(D + "depth.png");
+    ASSERT_EQ(RunRender({"decode", D + "stereo.png", D + "one.png", "--threads", "1"}), 0);
+    EXPECT_EQ(ReadFileBytes(D + "one.png"), three);
+    ASSERT_EQ(RunRender({"decode", D + "stereo.png", D + "wide.png", "--min-sep", "90", "--max-sep",
+                         "130"}),
+              0);
+    EXPECT_NE(ReadFileBytes(D + "wide.png"), three);
+    // The geometry's options give the same defaults as the engine's.
+    ASSERT_EQ(RunRender({"decode", D + "stereo.png", D + "same.png", "--dpi", "100", "--eye-sep",
+                         "2.5", "--depth", "0.333"}),
+              0);
+    EXPECT_EQ(ReadFileBytes(D + "same.png"), three);
+}
+
+// Refusals: a message naming the trouble, exit 2 for the command line and 1 for the files, and
+// nothing written.
+TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
+    WriteFileBytes(D + "text.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    std::vector<uint8_t> png = ReadFileBytes(D + "ramp.png");
+    WriteFileBytes(D + "truncated.png", std::vector<uint8_t>(png.begin(), png.begin() + 60));
+    WriteGreyPng(D + "narrow.png", 100, 10, std::vector<uint8_t>(1000, 0));
+    WriteGreyPng(D + "toowide.png", 20001, 1, std::vector<uint8_t>(20001, 0));
+    fs::create_directory(D + "folder");
+    const std::string in = D + "ramp.png", out = D + "out.png";
+    const struct {
+        std::vector<std::string> Args;
+        int Code;
+        const char* Says;
+    } cases[] = {
+        {{"sirds", in, out, "--dpi", "abc"}, 2, "bad --dpi: abc"},
+        {{"sirds", in, out, "--dpi", "nan"}, 2, "bad --dpi"},
+        {{"sirds", in, out, "--dpi", "5"}, 2, "the dpi must be a number from 10 to 10000"},
+        {{"sirds", in, out, "--eye-sep", "20"}, 2, "eye separation must be from 0.5 to 10"},
+        {{"sirds", in, out, "--eye-sep=0.5", "--dpi=10"}, 2, "from 8 to 20000 pixels"},
+        {{"sirds", in, out, "--depth", "1"}, 2, "depth of field must be from 0.01 to 0.99"},
+        {{"sirds", in, out, "--oversample", "0"}, 2, "bad --oversample (1..16): 0"},
+        {{"sirds", in, out, "--oversample", "17"}, 2, "bad --oversample"},
+        {{"sirds", in, out, "--colors", "1"}, 2, "bad --colors (2..256): 1"},
+        {{"sirds", in, out, "--colors", "257"}, 2, "bad --colors"},
+        {{"sirds", in, out, "--width", "0"}, 2, "bad --width (1..65536): 0"},
+        {{"sirds", in, out, "--width", "65537"}, 2, "bad --width"},
+        {{"sirds", in, out, "--width-in", "0"}, 2, "bad --width-in"},
+        {{"sirds", in, out, "--width-in", "700"}, 2, "70000 pixels at the dpi"},
+        {{"sirds", in, out, "--width", "9", "--width-in", "2"}, 2, "not both"},
+        {{"sirds", in, out, "--threads", "-1"}, 2, "bad --threads"},
+        {{"sirds", in, out, "--seed", "x"}, 2, "bad seed"},
+        {{"sirds", in, out, "--oversample"}, 2, "--oversample needs a value"},
+        {{"sirds", in, out, "--scale", "2"}, 2, "unknown option for sirds: --scale"},
+        {{"sirds", in, out, "--min-sep", "90"}, 2, "unknown option for sirds"},
+        {{"sirds", in, out, "--invert=1"}, 2, "unknown option"},
+        {{"sirds", in}, 2, "takes an input and an output"},
+        {{"sirds", in, in}, 2, "is the input file"},
+        {{"decode", in, out, "--colors", "4"}, 2, "unknown option for decode: --colors"},
+        {{"decode", in, out, "--min-sep", "0"}, 2, "bad --min-sep"},
+        {{"decode", in, out, "--min-sep", "130"}, 2, "more than the smallest"},
+        {{"decode", in, out, "--depth", "2"}, 2, "depth of field"},
+        {{"decode", in, in}, 2, "is the input file"},
+        {{"stereo", in, out, "--colors", "4"}, 2, "unknown option for stereo"},
+        {{"sirds", D + "missing.png", out}, 1, "missing.png: no such file"},
+        {{"sirds", D + "folder", out}, 1, "not a drawing file or a picture"},
+        {{"sirds", D + "text.png", out}, 1, "neither a drawing file nor a PNG picture"},
+        {{"sirds", D + "truncated.png", out}, 1, "not a readable PNG picture"},
+        {{"sirds", D + "toowide.png", out}, 1, "not a readable PNG picture"},
+        {{"sirds", in, D + "no/such/dir.png"}, 1, "cannot write"},
+        {{"sirds", in, D + "folder"}, 1, "cannot write"},
+        {{"decode", D + "missing.png", out}, 1, "cannot open"},
+        {{"decode", D + "text.png", out}, 1, "not a readable PNG picture"},
+        {{"decode", D + "narrow.png", out}, 1, "100 pixels wide, too narrow"},
+    };
+    std::vector<std::string> before;
+    for (const auto& entry : fs::directory_iterator(Dir)) before.push_back(entry.path());
+    std::sort(before.begin(), before.end());
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.Args) line += " " + arg;
+        SCOPED_TRACE(line);
+        std::string err;
+        EXPECT_EQ(RunRender(c.Args, &err), c.Code);
+        EXPECT_EQ(err.rfind("quorvantis-render: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.Says), std::string::npos) << err;
+        std::vector<std::string> after;
+        for (const auto& entry : fs::directory_iterator(Dir)) after.push_back(entry.path());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+    }
+}
+
+// "-" is standard input (a drawing file or a PNG, told apart by their content) and standard
+// output: through pipes the bytes are those written between files.
+TEST_F(RenderSirds, DashIsStandardInputAndOutput) {
+    const struct {
+        const char* Command;
+        const char* Input;
+        const char* Options;
+    } cases[] = {
+        {"sirds", "drawing.sav", "--seed 3"},
+        {"sirds", "ramp.png", "--seed 3 --colors 16 --width 200"},
+        {"decode", "ramp.png", "--max-sep 90 --min-sep 70"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Command) + " " + c.Input);
+        const std::string bin = std::string("'") + RenderBin() + "' " + c.Command + " ";
+        const std::string in = std::string("'") + D + c.Input + "'";
+        const std::string toFile = bin + in + " '" + D + "file.png' " + c.Options;
+        const std::string throughPipes = std::string("cat ") + in + " | " + bin + "- - " +
+                                         c.Options + " | cat >'" + D + "piped.png'";
+        ASSERT_EQ(std::system(toFile.c_str()), 0);
+        ASSERT_EQ(std::system(throughPipes.c_str()), 0);
+        const std::vector<uint8_t> file = ReadFileBytes(D + "file.png");
+        EXPECT_GT(file.size(), 100u);
+        EXPECT_EQ(ReadFileBytes(D + "piped.png"), file);
+    }
+}
+
+// The help names every option of the two commands.
+TEST(RenderSirdsHelp, NamesEveryOption) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RenderMain({"--help"}), 0);
+    const std::string help = testing::internal::GetCapturedStdout();
+    for (const char* word :
+         {"sirds INPUT OUT.png", "decode STEREO.png DEPTH.png", "--dpi", "--eye-sep", "--depth",
+          "--cross-eyed", "--oversample", "--colors", "--guide", "--no-guide", "--invert",
+          "--width ", "--width-in", "--threads", "--min-sep", "--max-sep"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
