@@ -211,6 +211,59 @@ TEST_F(RenderSirds, DepthPictureIsTakenAtItsOwnShape) {
     }
 }
 
+// A 16-bit depth picture keeps its fine steps: grey v is depth v / 65535, not rounded to 8 bits.
+TEST_F(RenderSirds, SixteenBitDepthKeepsItsFineSteps) {
+    constexpr int W = 600, H = 30;
+    std::vector<uint16_t> values(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) values[y * W + x] = static_cast<uint16_t>(x * 109 + y);
+    {
+        FILE* file = std::fopen((D + "deep.png").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        std::vector<uint8_t> row(static_cast<size_t>(W) * 2);
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_init_io(png, file);
+            png_set_IHDR(png, info, W, H, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            for (int y = 0; y < H; ++y) {
+                for (int x = 0; x < W; ++x) {  // big-endian, as PNG stores 16 bits
+                    row[2 * x] = static_cast<uint8_t>(values[y * W + x] >> 8);
+                    row[2 * x + 1] = static_cast<uint8_t>(values[y * W + x] & 0xFF);
+                }
+                png_write_row(png, row.data());
+            }
+            png_write_end(png, nullptr);
+        } else {
+            ADD_FAILURE() << "libpng refused to write the 16-bit picture";
+        }
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+    }
+    ASSERT_EQ(RunRender({"sirds", D + "deep.png", D + "out.png", "--seed", "8", "--no-guide",
+                         "--oversample", "16"}),
+              0);
+    SirdsSettings settings;
+    settings.Seed = 8;
+    settings.Oversample = 16;
+    std::vector<float> depth(values.size()), rounded(values.size());
+    SirdsDepthFrom16(values.data(), static_cast<int>(values.size()), depth.data());
+    for (size_t i = 0; i < values.size(); ++i)
+        rounded[i] = static_cast<float>((values[i] + 128) / 257) / 255.0f;
+    std::vector<uint8_t> want(values.size()), coarse(values.size());
+    ASSERT_EQ(RenderSirdsRows(settings, depth.data(), W, H, 0, want.data(), 1), SirdsError::None);
+    ASSERT_EQ(RenderSirdsRows(settings, rounded.data(), W, H, 0, coarse.data(), 1),
+              SirdsError::None);
+    EXPECT_NE(want, coarse);  // the fine steps do show
+    int width = 0, height = 0;
+    const std::vector<int> got = ReadIndices(D + "out.png", 2, width, height);
+    ASSERT_EQ(width, W);
+    ASSERT_EQ(height, H);
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "pixel " << i;
+}
+
 // The same seed gives the same bytes, on one thread or eight; another seed other dots.
 TEST_F(RenderSirds, SameSeedSameBytesOnAnyNumberOfThreads) {
     for (const char* input : {"drawing.sav", "ramp.png"}) {

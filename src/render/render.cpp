@@ -133,9 +133,6 @@ static bool DecodeRgba(FILE* file, PngRead* read) {
     return true;
 }
 
-static bool ReadGreyPngFile(FILE* file, const std::string& path, GreyPicture& picture,
-                            std::string& error);
-
 bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error) {
     int fd = -1;
     std::string reason;
@@ -149,26 +146,6 @@ bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& err
         close(fd);
         return false;
     }
-    return ReadGreyPngFile(file, path, picture, error);
-}
-
-bool ReadGreyPngBytes(const std::vector<uint8_t>& bytes, const std::string& name,
-                      GreyPicture& picture, std::string& error) {
-    if (bytes.empty()) {
-        error = name + ": not a readable PNG picture (the input is empty)";
-        return false;
-    }
-    FILE* file = fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
-    if (file == nullptr) {
-        error = "cannot open " + name + ": " + SystemReason(errno);
-        return false;
-    }
-    return ReadGreyPngFile(file, name, picture, error);
-}
-
-// Decodes an open file as grey, and closes it.
-static bool ReadGreyPngFile(FILE* file, const std::string& path, GreyPicture& picture,
-                            std::string& error) {
     PngRead read;
     read.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, PngFailed, PngWarned);
     if (read.Png != nullptr) read.Info = png_create_info_struct(read.Png);

@@ -58,9 +58,6 @@ uint8_t DepthColor(uint8_t grey);
 // bits scaled to 8, colour weighted 299/587/114, transparency laid over black. False with a
 // message on any failure; nothing is kept of a damaged picture.
 bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error);
-// The same for a PNG already read into memory; name is the input's name for the messages.
-bool ReadGreyPngBytes(const std::vector<uint8_t>& bytes, const std::string& name,
-                      GreyPicture& picture, std::string& error);
 
 // The window shows the 640 x 350 page at the 4:3 shape of the monitors of the time, 640 x 480, so
 // a screen pixel is 480/350 (48/35) as tall as it is wide.

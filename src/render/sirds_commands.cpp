@@ -3,12 +3,18 @@
 // the output in blocks, so the output's memory does not grow with its height.
 #include "render/sirds_commands.h"
 
+#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -184,13 +190,113 @@ int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
     return static_cast<int>(std::clamp(rows, 1.0, 2147483647.0));
 }
 
-// The input as depth: one byte a pixel and what depth each byte value stands for.
+// The input as depth: a value a pixel and the depth each value stands for (a drawing's colours,
+// or a PNG's 16-bit greys).
 struct DepthSource {
     int Width = 0, Height = 0;
     double PixelTall = 1;
-    std::vector<uint8_t> Values;
-    float Depth[256] = {};
+    std::vector<uint16_t> Values;
+    std::vector<float> Depth;
 };
+
+// ---- Depth PNGs in 16 bits ----
+
+// The state of one read. The decoding procedure changes only what lives here, never its own
+// locals, because a longjmp back into it leaves changed locals undefined.
+struct DepthPngRead {
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    const std::vector<uint8_t>* Bytes = nullptr;
+    size_t At = 0;
+    char Message[200] = "";
+    uint32_t Width = 0, Height = 0;
+    std::vector<uint16_t> Rgba;
+    std::vector<png_bytep> Rows;
+};
+
+static void DepthPngFailed(png_structp png, png_const_charp message) {
+    DepthPngRead* read = static_cast<DepthPngRead*>(png_get_error_ptr(png));
+    std::snprintf(read->Message, sizeof read->Message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+static void DepthPngWarned(png_structp, png_const_charp) {}
+
+static void DepthPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    DepthPngRead* read = static_cast<DepthPngRead*>(png_get_io_ptr(png));
+    if (read->Bytes->size() - read->At < length) png_error(png, "the picture is cut short");
+    std::memcpy(data, read->Bytes->data() + read->At, length);
+    read->At += length;
+}
+
+// Decodes the whole picture into 16-bit RGBA, host order. Holds no object with a destructor, so a
+// longjmp from libpng skips nothing.
+static bool DecodeDepthRgba(DepthPngRead* read) {
+    if (setjmp(png_jmpbuf(read->Png))) return false;
+    png_set_read_fn(read->Png, read, DepthPngBytes);
+    png_set_user_limits(read->Png, MaxPictureSide, MaxPictureSide);
+    png_set_keep_unknown_chunks(read->Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_read_info(read->Png, read->Info);
+    read->Width = png_get_image_width(read->Png, read->Info);
+    read->Height = png_get_image_height(read->Png, read->Info);
+    if (static_cast<uint64_t>(read->Width) * read->Height > MaxPicturePixels) {
+        png_error(read->Png, "picture too large");
+    }
+    png_set_expand(read->Png);
+    png_set_expand_16(read->Png);  // 8 bits v become 257 v: the same fraction of white
+    png_set_gray_to_rgb(read->Png);
+    png_set_add_alpha(read->Png, 0xFFFF, PNG_FILLER_AFTER);
+    if constexpr (std::endian::native == std::endian::little) png_set_swap(read->Png);
+    png_set_interlace_handling(read->Png);
+    png_read_update_info(read->Png, read->Info);
+    const size_t rowValues = static_cast<size_t>(read->Width) * 4;
+    if (png_get_rowbytes(read->Png, read->Info) != rowValues * 2) {
+        png_error(read->Png, "unusual layout");
+    }
+    read->Rgba.resize(rowValues * read->Height);
+    read->Rows.resize(read->Height);
+    for (uint32_t y = 0; y < read->Height; ++y) {
+        read->Rows[y] = reinterpret_cast<png_bytep>(read->Rgba.data() + rowValues * y);
+    }
+    png_read_image(read->Png, read->Rows.data());
+    png_read_end(read->Png, nullptr);
+    return true;
+}
+
+// A PNG of any kind as 16-bit grey, weighted and laid over black as ReadGreyPng reads it in 8
+// bits, so a 16-bit depth picture keeps its fine steps. "" or the failure.
+static std::string ReadDepthPng(const std::vector<uint8_t>& bytes, const std::string& name,
+                                DepthSource& source) {
+    DepthPngRead read;
+    read.Bytes = &bytes;
+    read.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, DepthPngFailed, DepthPngWarned);
+    if (read.Png != nullptr) read.Info = png_create_info_struct(read.Png);
+    bool ok = false;
+    if (read.Info == nullptr) {
+        std::snprintf(read.Message, sizeof read.Message, "out of memory");
+    } else {
+        try {
+            ok = DecodeDepthRgba(&read);
+        } catch (const std::bad_alloc&) {
+            std::snprintf(read.Message, sizeof read.Message, "out of memory");
+        }
+    }
+    png_destroy_read_struct(&read.Png, &read.Info, nullptr);
+    if (!ok) return name + ": not a readable PNG picture (" + read.Message + ")";
+    source.Width = static_cast<int>(read.Width);
+    source.Height = static_cast<int>(read.Height);
+    source.Values.resize(static_cast<size_t>(read.Width) * read.Height);
+    for (size_t i = 0; i < source.Values.size(); ++i) {
+        const uint16_t* p = &read.Rgba[i * 4];
+        const uint64_t grey = (299u * p[0] + 587u * p[1] + 114u * p[2] + 500u) / 1000u;
+        source.Values[i] = static_cast<uint16_t>((grey * p[3] + 32767u) / 65535u);
+    }
+    source.Depth.resize(65536);
+    std::vector<uint16_t> levels(65536);
+    for (size_t v = 0; v < levels.size(); ++v) levels[v] = static_cast<uint16_t>(v);
+    SirdsDepthFrom16(levels.data(), 65536, source.Depth.data());
+    return "";
+}
 
 static bool IsDrawingBytes(const std::vector<uint8_t>& bytes) {
     // As the drawing file's reader tells one: its size and its block's two header words.
@@ -232,23 +338,16 @@ static std::string ReadDepthSource(const std::string& name, DepthSource& source)
         source.Width = CanvasWidth;
         source.Height = CanvasHeight;
         source.PixelTall = static_cast<double>(ShapedScreenHeight) / ScreenHeight;
-        source.Values = BlockToCanvas(block);
+        const CanvasPixels canvas = BlockToCanvas(block);
+        source.Values.assign(canvas.begin(), canvas.end());
+        source.Depth.resize(256);
         for (int c = 0; c < 256; ++c) source.Depth[c] = DrawingColorDepth(static_cast<uint8_t>(c));
         return "";
     }
     if (!HasPngSignature(bytes)) {
         return name + ": neither a drawing file nor a PNG picture";
     }
-    GreyPicture picture;
-    std::string error;
-    if (!ReadGreyPngBytes(bytes, name, picture, error)) return error;
-    source.Width = picture.Width;
-    source.Height = picture.Height;
-    source.Values = std::move(picture.Pixels);
-    uint8_t levels[256];
-    for (int v = 0; v < 256; ++v) levels[v] = static_cast<uint8_t>(v);
-    SirdsDepthFrom8(levels, 256, source.Depth);
-    return "";
+    return ReadDepthPng(bytes, name, source);
 }
 
 // ---- sirds ----
@@ -319,7 +418,7 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
             const int64_t y = first + r;
             const int sourceRow =
                 static_cast<int>((2 * y + 1) * source.Height / (2 * int64_t{rows}));
-            const uint8_t* values =
+            const uint16_t* values =
                 source.Values.data() + static_cast<size_t>(sourceRow) * source.Width;
             float* out = depth.data() + static_cast<size_t>(r) * width;
             for (int x = 0; x < width; ++x) out[x] = source.Depth[values[columnOf[x]]];
