@@ -23,14 +23,13 @@ enum class InputResult { Ok, Missing, NotOrdinary, Unreadable };
 // How long a named pipe given as an input may stay without a writer before the read gives up.
 constexpr int StreamWaitMilliseconds = 5000;
 
-// Opens name for reading; on Ok, fd is open (and is standard input's own descriptor for "-" with
-// StreamsToo, which the caller must not close: use CloseInputFile). The open never blocks: what
+// Opens name for reading; on Ok, fd is open and the caller's to close ("-" with StreamsToo gives a
+// copy of standard input's descriptor). The open never blocks: what
 // is opened is checked with fstat, so a name swapped for a pipe between a check and the open is
 // refused, not waited on. A pipe taken with StreamsToo is waited on for at most waitMilliseconds
 // for something to read. reason is the system's own ("permission denied").
 InputResult OpenInputFile(const std::string& name, FileKinds kinds, int& fd, std::string& reason,
                           int waitMilliseconds = StreamWaitMilliseconds);
-void CloseInputFile(int fd);
 
 // Reads at most limit bytes from fd into bytes (replacing them); false with the reason on a read
 // error.
