@@ -265,6 +265,33 @@ bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
     return true;
 }
 
+bool BeginNewOutputFile(const std::string& name, OutputFile& out, std::string& reason) {
+    out = OutputFile{};
+    if (name.empty()) {
+        reason = "no file name given";
+        return false;
+    }
+    struct stat st {};
+    if (lstat(name.c_str(), &st) == 0) {
+        reason = SystemReason(EEXIST);
+        return false;
+    }
+    if (errno != ENOENT) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    out.Target = name;
+    out.Directory = DirectoryOf(name);
+    out.NewOnly = true;
+    if (!MakeNewFile(out, std::nullopt)) {
+        reason = SystemReason(errno);
+        DropNewFile(out);
+        return false;
+    }
+    out.How = OutputFile::Way::Replace;
+    return true;
+}
+
 bool WriteOutputBytes(OutputFile& out, const void* data, size_t size, std::string& reason) {
     if (out.Fd < 0) {
         reason = "not open";
@@ -293,8 +320,25 @@ static void SyncDirectory(const std::string& dir) {
 
 // Gives the finished new file the target's name; false with errno set.
 static bool PutNewFileInPlace(OutputFile& out) {
-    // The target must still be an ordinary file (or absent) at the moment it is replaced.
     struct stat now {};
+    if (out.NewOnly) {
+        // A link, unlike a rename, never takes a name that is there: of two writers racing for
+        // one name, the second fails.
+        if (lstat(out.Target.c_str(), &now) == 0) {
+            errno = EEXIST;
+            return false;
+        }
+        if (out.Unnamed) {
+            const std::string self = "/proc/self/fd/" + std::to_string(out.Fd);
+            return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, out.Target.c_str(),
+                          AT_SYMLINK_FOLLOW) == 0;
+        }
+        if (link(out.TemporaryName.c_str(), out.Target.c_str()) != 0) return false;
+        unlink(out.TemporaryName.c_str());
+        out.TemporaryName.clear();
+        return true;
+    }
+    // The target must still be an ordinary file (or absent) at the moment it is replaced.
     if (lstat(out.Target.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
         errno = EEXIST;
         return false;

@@ -49,6 +49,7 @@ struct OutputFile {
     std::string TemporaryName;      // a named temporary file in that folder, when there is one
     bool Unnamed = false;           // the new file has no name until it is finished
     bool Exists = false;            // the target was there before
+    bool NewOnly = false;           // the name must still be free when the file takes it
     std::vector<uint8_t> OldBytes;  // in place: what the file held, to put back on failure
 };
 
@@ -59,6 +60,11 @@ struct OutputFile {
 // written. False with the reason, and nothing changed, when the output cannot be had.
 bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
                      std::string& reason);
+// Starts writing a file that must be new: name must not exist, not even as a link to nowhere,
+// and the finished file takes it only if it is still free then (an exclusive create: a file made
+// under that name meanwhile is never replaced, and the finish fails). The new file gets what the
+// umask gives. False with the reason ("file exists" when the name is taken), nothing changed.
+bool BeginNewOutputFile(const std::string& name, OutputFile& out, std::string& reason);
 // Writes size bytes to the output; false with the reason on failure (the output is then still to
 // be abandoned).
 bool WriteOutputBytes(OutputFile& out, const void* data, size_t size, std::string& reason);
