@@ -54,6 +54,11 @@ TEST(SdlKeymap, KeyPressesGiveThePcCodes) {
         {SDLK_F11, KMOD_NONE, {}},
         {SDLK_LSHIFT, KMOD_LSHIFT, {}},
         {SDLK_CAPSLOCK, KMOD_NONE, {}},
+        // The machine's snapshot key never reaches the program, whatever the modifiers.
+        {SDLK_F12, KMOD_NONE, {}},
+        {SDLK_F12, KMOD_LSHIFT, {}},
+        {SDLK_PRINTSCREEN, KMOD_NONE, {}},
+        {SDLK_PRINTSCREEN, KMOD_LALT, {}},
         // Alt+Enter switches to full screen and is not Enter.
         {SDLK_RETURN, KMOD_LALT, {}},
         {SDLK_KP_ENTER, KMOD_RALT, {}},
@@ -71,6 +76,15 @@ TEST(SdlKeymap, AltEnterIsTheFullscreenToggle) {
     EXPECT_FALSE(IsFullscreenToggle(SDLK_RETURN, KMOD_NONE));
     EXPECT_FALSE(IsFullscreenToggle(SDLK_RETURN, KMOD_LCTRL));
     EXPECT_FALSE(IsFullscreenToggle(SDLK_TAB, KMOD_LALT));
+}
+
+TEST(SdlKeymap, F12AndPrintScreenAreTheSnapshotKey) {
+    EXPECT_TRUE(IsSnapshotKey(SDLK_F12));
+    EXPECT_TRUE(IsSnapshotKey(SDLK_PRINTSCREEN));
+    for (const SDL_Keycode other :
+         {SDLK_F11, SDLK_F10, SDLK_SYSREQ, SDLK_SCROLLLOCK, SDLK_PAUSE, SDLK_RETURN, SDLK_p}) {
+        EXPECT_FALSE(IsSnapshotKey(other)) << SDL_GetKeyName(other);
+    }
 }
 
 TEST(SdlKeymap, TextBecomesCodePage437) {

@@ -75,6 +75,33 @@ extern const uint8_t EgaPalette[16][3];
 // nearest-row rule: floor((2y + 1) * 350 / (2 * rows)).
 int PageRowForPictureRow(int y, int rows);
 
+// ---- Shared by both back ends: the snapshot key (platform/snapshot.cpp) ----
+
+// The machine's print-screen, outside the program as Print Screen was on the PC: the program never
+// sees the key. Each back end maps its own key or command to TakeSnapshot (the window F12 and
+// Print Screen, a replay script `snapshot`). It writes what the user sees, the visual page without
+// the pointer, at the window's 4:3 shape with each column twice, as the window shows it at
+// horizontal scale 2 (rows by the nearest-row rule), as a 16-colour indexed PNG in the current
+// folder named quorvantis-001.png, quorvantis-002.png, ...: the lowest number whose name is free.
+// The file is made new and never replaces anything, not even a file made under its name while
+// the picture was being written; the numbers end at SnapshotLastNumber.
+constexpr int SnapshotColumnScale = 2;
+constexpr int SnapshotWidth = ScreenWidth * SnapshotColumnScale;  // 1280
+constexpr int SnapshotHeight = 960;
+constexpr int SnapshotLastNumber = 999;
+
+struct SnapshotResult {
+    bool Saved = false;
+    std::string Name;    // the file written
+    std::string Reason;  // why nothing was written
+};
+// The name of snapshot number n: "quorvantis-004.png".
+std::string SnapshotName(int number);
+SnapshotResult TakeSnapshot();
+// What the window's title says after a snapshot, behind "Quorvantis: ": "saved
+// quorvantis-004.png" or "could not save a picture: REASON".
+std::string SnapshotMessage(const SnapshotResult& result);
+
 // ---- Shared by both back ends: the mouse driver and keyboard (platform/driver.cpp) ----
 
 // A line on the text console (once graphics is closed): standard output, or standard error for

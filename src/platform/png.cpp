@@ -44,8 +44,16 @@ static void PngWriteFailed(png_structp png, png_const_charp) {
 }
 static void PngWriteWarned(png_structp, png_const_charp) {}
 
+// How the pixels fill the picture: each pixel ColumnScale columns wide, and picture row y showing
+// pixel row SourceRows[y].
+struct PictureLayout {
+    int ColumnScale = 1;
+    std::vector<int> SourceRows;
+};
+
 // Writes the picture into the sink; false when libpng or the output reports an error.
-static bool WritePngStream(PngSink* sink, const uint8_t* pixels, int width, int height, int scale) {
+static bool WritePngStream(PngSink* sink, const uint8_t* pixels, int width,
+                           const PictureLayout& layout) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngWriteFailed, PngWriteWarned);
     if (png == nullptr) return false;
@@ -54,6 +62,8 @@ static bool WritePngStream(PngSink* sink, const uint8_t* pixels, int width, int 
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
+    const int scale = layout.ColumnScale;
+    const int rows = static_cast<int>(layout.SourceRows.size());
     // Everything that must be freed on an error jump is claimed before setjmp.
     std::vector<png_byte> row(static_cast<size_t>(width) * scale);
     if (setjmp(png_jmpbuf(png))) {
@@ -61,9 +71,9 @@ static bool WritePngStream(PngSink* sink, const uint8_t* pixels, int width, int 
         return false;
     }
     png_set_write_fn(png, sink, SinkWrite, SinkFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width * scale),
-                 static_cast<png_uint_32>(height * scale), 4, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width * scale), static_cast<png_uint_32>(rows),
+                 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (int i = 0; i < 16; ++i) {
         palette[i].red = EgaPalette[i][0];
@@ -73,42 +83,89 @@ static bool WritePngStream(PngSink* sink, const uint8_t* pixels, int width, int 
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
     png_set_packing(png);  // one index a byte in, four bits a pixel out
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const png_byte index = pixels[static_cast<size_t>(y) * width + x] & 15;
-            for (int s = 0; s < scale; ++s) row[static_cast<size_t>(x) * scale + s] = index;
+    int built = -1;        // the pixel row the row buffer holds
+    for (int y = 0; y < rows; ++y) {
+        const int source = layout.SourceRows[static_cast<size_t>(y)];
+        if (source != built) {
+            for (int x = 0; x < width; ++x) {
+                const png_byte index = pixels[static_cast<size_t>(source) * width + x] & 15;
+                for (int s = 0; s < scale; ++s) row[static_cast<size_t>(x) * scale + s] = index;
+            }
+            built = source;
         }
-        for (int s = 0; s < scale; ++s) png_write_row(png, row.data());
+        png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return FlushSink(*sink);
 }
 
+// Encodes the picture into an output already begun; on failure the output is abandoned.
+static bool WritePicture(OutputFile& out, const uint8_t* pixels, int width,
+                         const PictureLayout& layout, std::string& reason) {
+    PngSink sink;
+    sink.Out = &out;
+    bool ok = false;
+    try {
+        ok = WritePngStream(&sink, pixels, width, layout);
+    } catch (const std::bad_alloc&) {
+        sink.Reason = "out of memory";
+    }
+    if (!ok) {
+        reason = sink.Reason.empty() ? "the picture could not be encoded" : sink.Reason;
+        AbandonOutputFile(out);
+        return false;
+    }
+    return FinishOutputFile(out, reason);
+}
+
+static constexpr long long LargestSide = 1 << 20;
+
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
                      int scale, FileKinds kinds, std::string* reason) {
     std::string why;
     if (reason == nullptr) reason = &why;
     if (pixels == nullptr || width <= 0 || height <= 0 || scale <= 0 || path.empty() ||
-        static_cast<long long>(width) * scale > 1 << 20 ||
-        static_cast<long long>(height) * scale > 1 << 20) {
+        static_cast<long long>(width) * scale > LargestSide ||
+        static_cast<long long>(height) * scale > LargestSide) {
         *reason = "no picture to write";
         return false;
     }
-    OutputFile out;
-    if (!BeginOutputFile(path, kinds, out, *reason)) return false;
-    PngSink sink;
-    sink.Out = &out;
-    bool ok = false;
+    PictureLayout layout;
+    layout.ColumnScale = scale;
     try {
-        ok = WritePngStream(&sink, pixels, width, height, scale);
+        layout.SourceRows.resize(static_cast<size_t>(height) * scale);
     } catch (const std::bad_alloc&) {
-        sink.Reason = "out of memory";
-    }
-    if (!ok) {
-        *reason = sink.Reason.empty() ? "the picture could not be encoded" : sink.Reason;
-        AbandonOutputFile(out);
+        *reason = "out of memory";
         return false;
     }
-    return FinishOutputFile(out, *reason);
+    for (size_t y = 0; y < layout.SourceRows.size(); ++y)
+        layout.SourceRows[y] = static_cast<int>(y / static_cast<size_t>(scale));
+    OutputFile out;
+    if (!BeginOutputFile(path, kinds, out, *reason)) return false;
+    return WritePicture(out, pixels, width, layout, *reason);
+}
+
+bool WriteNewShownPng(const std::string& path, const uint8_t* page, int columnScale, int rows,
+                      std::string* reason) {
+    std::string why;
+    if (reason == nullptr) reason = &why;
+    if (page == nullptr || columnScale <= 0 || rows <= 0 || path.empty() ||
+        static_cast<long long>(ScreenWidth) * columnScale > LargestSide || rows > LargestSide) {
+        *reason = "no picture to write";
+        return false;
+    }
+    PictureLayout layout;
+    layout.ColumnScale = columnScale;
+    try {
+        layout.SourceRows.resize(static_cast<size_t>(rows));
+    } catch (const std::bad_alloc&) {
+        *reason = "out of memory";
+        return false;
+    }
+    for (int y = 0; y < rows; ++y)
+        layout.SourceRows[static_cast<size_t>(y)] = PageRowForPictureRow(y, rows);
+    OutputFile out;
+    if (!BeginNewOutputFile(path, out, *reason)) return false;
+    return WritePicture(out, page, ScreenWidth, layout, *reason);
 }

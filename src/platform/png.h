@@ -14,3 +14,11 @@
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
                      int scale = 1, FileKinds kinds = FileKinds::OrdinaryOnly,
                      std::string* reason = nullptr);
+
+// Writes a page (ScreenWidth x ScreenHeight colour indices) as the window shows it: each column
+// columnScale times side by side, and rows rows at the monitor's 4:3 shape, row y showing page row
+// PageRowForPictureRow(y, rows). The file is made new through the careful writer and never
+// replaces anything: a name that is taken, even by a link to nowhere, fails with "file exists".
+// Returns false on any failure, with the system's reason in *reason when given.
+bool WriteNewShownPng(const std::string& path, const uint8_t* page, int columnScale, int rows,
+                      std::string* reason = nullptr);

@@ -32,6 +32,7 @@ enum class Op {
     Dump,
     Tones,
     Pointer,
+    Snapshot,
 };
 
 struct Command {
@@ -164,6 +165,9 @@ static Command ParseLine(const std::string& raw, int line) {
         ExpectWords(words, 2, 2, line, "pointer FILE");
         command.Kind = Op::Pointer;
         command.Text = words[1];
+    } else if (name == "snapshot") {
+        ExpectWords(words, 1, 1, line, "snapshot");
+        command.Kind = Op::Snapshot;
     } else {
         throw ScriptError(line, "unknown command '" + name + "'");
     }
@@ -315,6 +319,15 @@ static void RunOutput(const Command& command) {
             }
             text += "\n";
             WriteFileOrFail(command, text.data(), text.size());
+            break;
+        }
+        case Op::Snapshot: {
+            // The user pressed the snapshot key: a picture that cannot be written costs the
+            // session nothing, as in the window, and is told on standard error.
+            const SnapshotResult result = TakeSnapshot();
+            if (!result.Saved)
+                std::fprintf(stderr, "replay: line %d: %s\n", command.Line,
+                             SnapshotMessage(result).c_str());
             break;
         }
         default:

@@ -66,7 +66,7 @@ static int Cp437Code(uint32_t codePoint) {
 }
 
 PcKey PcKeyForKeyDown(SDL_Keycode key, uint16_t modifiers) {
-    if (IsFullscreenToggle(key, modifiers)) return PcKey{};
+    if (IsFullscreenToggle(key, modifiers) || IsSnapshotKey(key)) return PcKey{};
     switch (key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
@@ -109,6 +109,10 @@ PcKey PcKeyForKeyDown(SDL_Keycode key, uint16_t modifiers) {
 
 bool IsFullscreenToggle(SDL_Keycode key, uint16_t modifiers) {
     return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0;
+}
+
+bool IsSnapshotKey(SDL_Keycode key) {
+    return key == SDLK_F12 || key == SDLK_PRINTSCREEN;
 }
 
 std::string TextToPcCodes(const char* utf8) {

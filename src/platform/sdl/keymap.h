@@ -21,6 +21,11 @@ PcKey PcKeyForKeyDown(SDL_Keycode key, uint16_t modifiers);
 // Alt+Enter: switches between the window and full screen; it is not delivered as Enter.
 bool IsFullscreenToggle(SDL_Keycode key, uint16_t modifiers);
 
+// F12 or Print Screen, with any modifiers: the machine's snapshot key. The machine takes it, as
+// the PC did Print Screen; the program never sees it (the old keyboard read returned no code for
+// F12 either).
+bool IsSnapshotKey(SDL_Keycode key);
+
 // Typed text as plain key codes: printable ASCII as itself, other characters as their code page
 // 437 code; characters without one, control characters and malformed UTF-8 are dropped.
 std::string TextToPcCodes(const char* utf8);

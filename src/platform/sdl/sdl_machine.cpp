@@ -1,12 +1,14 @@
 // The real machine: the visual page in an SDL window at the 4:3 shape of the monitors of the time,
 // the desktop's mouse and keyboard feeding the mouse driver and the keyboard buffer, the speaker
-// as a square wave through SDL audio, the clock and the text console.
+// as a square wave through SDL audio, the snapshot key, the clock and the text console.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,6 +39,12 @@ static constexpr int ToneAheadMs = 40;
 static SDL_Window* Window = nullptr;
 static SDL_Renderer* Renderer = nullptr;
 static SDL_Texture* Texture = nullptr;
+
+// The window's title, and how long the answer to the snapshot key stays in it.
+static constexpr const char* WindowTitle = "Quorvantis";
+static constexpr uint32_t TitleMessageMs = 3000;
+static bool TitleShowsMessage = false;
+static uint32_t TitleMessageTicks = 0;
 
 static SDL_AudioDeviceID Speaker = 0;
 static int SpeakerSampleRate = 0;
@@ -185,6 +193,22 @@ static void PresentIfDue() {
     }
 }
 
+// ---- The title ----
+
+static void ShowInTitle(const std::string& message) {
+    SDL_SetWindowTitle(Window, (std::string(WindowTitle) + ": " + message).c_str());
+    TitleShowsMessage = true;
+    TitleMessageTicks = SDL_GetTicks();
+}
+
+// A message in the title goes after a few seconds; the screen itself is never written on.
+static void RestoreTitleWhenDue() {
+    if (!TitleShowsMessage || Window == nullptr) return;
+    if (SDL_GetTicks() - TitleMessageTicks < TitleMessageMs) return;
+    SDL_SetWindowTitle(Window, WindowTitle);
+    TitleShowsMessage = false;
+}
+
 // ---- The speaker ----
 
 // Queues the current tone from where it stands in the queue up to the given moment.
@@ -264,6 +288,7 @@ void PlatformDelay(uint16_t milliseconds) {
         QueueToneUntil(ToneQueuedUntil + std::chrono::milliseconds(milliseconds));
     }
     PresentIfDue();
+    RestoreTitleWhenDue();
     for (;;) {
         const auto current = std::chrono::steady_clock::now();
         if (current >= end) break;
@@ -365,6 +390,16 @@ static void ToggleFullscreen() {
     Shown.Valid = false;
 }
 
+// The machine's snapshot key: the picture is written by the shared part, the answer shown in the
+// title. A failure costs nothing but the message.
+static void SnapshotKey() {
+    try {
+        ShowInTitle(SnapshotMessage(TakeSnapshot()));
+    } catch (const std::bad_alloc&) {
+        // No memory even for the message: the key does nothing.
+    }
+}
+
 // Handles one event; true when it was a mouse event (see IsMouseEvent).
 static bool HandleEvent(const SDL_Event& event) {
     switch (event.type) {
@@ -388,6 +423,10 @@ static bool HandleEvent(const SDL_Event& event) {
             const uint16_t modifiers = event.key.keysym.mod;
             if (IsFullscreenToggle(key, modifiers)) {
                 if (event.key.repeat == 0) ToggleFullscreen();
+                return false;
+            }
+            if (IsSnapshotKey(key)) {
+                if (event.key.repeat == 0) SnapshotKey();
                 return false;
             }
             const PcKey codes = PcKeyForKeyDown(key, modifiers);
@@ -416,6 +455,7 @@ static bool HandleEvent(const SDL_Event& event) {
 void PlatformPollMouse() {
     if (Window == nullptr) return;
     KeepToneGoing();
+    RestoreTitleWhenDue();
     SDL_Event event;
     // Everything queued up to and including the next mouse event, so that every reported
     // position reaches some read of the mouse. After a wait that found nothing the system was
@@ -445,6 +485,7 @@ bool PlatformKeyWaiting() {
     if (!KeyBuffer.empty()) return true;
     if (Window == nullptr) return false;
     KeepToneGoing();
+    RestoreTitleWhenDue();
     SDL_PumpEvents();
     // The events before the next mouse event, in order; mouse events stay queued for the reads
     // of the mouse.
@@ -468,6 +509,7 @@ uint8_t PlatformReadKey() {
     if (KeyBuffer.empty() && Window == nullptr) return 27;
     while (KeyBuffer.empty()) {
         KeepToneGoing();
+        RestoreTitleWhenDue();
         SDL_Event event;
         if (SDL_PollEvent(&event) != 0) {
             // The mouse keeps moving the pointer while the program waits for a key.
@@ -510,7 +552,7 @@ bool PlatformOpenDisplay() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    Window = SDL_CreateWindow("Quorvantis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               DefaultWindowWidth, DefaultWindowHeight, SDL_WINDOW_RESIZABLE);
     if (Window != nullptr) {
         Renderer = SDL_CreateRenderer(Window, -1, 0);
@@ -535,6 +577,7 @@ bool PlatformOpenDisplay() {
     DeviceButtons = 0;
     CloseRequested = false;
     Shown.Valid = false;
+    TitleShowsMessage = false;
     return true;
 }
 
