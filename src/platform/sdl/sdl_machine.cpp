@@ -2,9 +2,12 @@
 // the desktop's mouse and keyboard feeding the mouse driver and the keyboard buffer, the speaker
 // as a square wave through SDL audio, the snapshot key, the clock and the text console.
 #include <SDL2/SDL.h>
+#include <alsa/error.h>
+#include <wayland-client-core.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <new>
@@ -528,6 +531,26 @@ uint8_t PlatformReadKey() {
     return code;
 }
 
+// ---- The libraries' own messages ----
+
+// SDL, the sound library and the Wayland client library write their complaints to standard error
+// (eight lines when there is no sound card, one when there is no Wayland display): on the console
+// only the program's own lines should appear, and the machine runs silent without sound anyway.
+static void DropSdlMessage(void*, int, SDL_LogPriority, const char*) {}
+static void DropSoundMessage(const char*, int, const char*, int, const char*, ...) {}
+static void DropWaylandMessage(const char*, va_list) {}
+
+static void QuietLibraries() {
+    static bool quiet = false;
+    if (quiet) return;
+    quiet = true;
+    SDL_LogSetOutputFunction(DropSdlMessage, nullptr);
+    // SDL loads these libraries itself when it tries their drivers; being linked here, they are
+    // the same libraries and take these handlers.
+    snd_lib_error_set_handler(DropSoundMessage);
+    wl_log_set_handler_client(DropWaylandMessage);
+}
+
 // ---- Display ----
 
 static void DestroyWindow() {
@@ -543,6 +566,7 @@ static void DestroyWindow() {
 
 bool PlatformOpenDisplay() {
     if (Window != nullptr) return true;
+    QuietLibraries();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no real display SDL falls back to drivers that show nothing; that is no display.
