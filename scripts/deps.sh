@@ -6,6 +6,7 @@ packages=(
   cmake make g++ pkg-config            # the build
   libsdl2-dev                          # the window, mouse, keyboard and speaker of the real program
   libasound2-dev libwayland-dev        # their messages kept off the console of the real program
+  libx11-dev                           # whether a window manager runs, for full screen without one
   libsdl2-gfx-dev                      # its 8x8 code page 437 bitmap font is our default font
   hershey-fonts-data                   # stroke outlines our triplex and small fonts are built from
   libpng-dev                           # pictures of pages written by the replay tool and tests

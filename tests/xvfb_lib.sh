@@ -130,6 +130,47 @@ expect_screen() {
     fail "the window differs from the replay's $name.png in $differ pixels"
 }
 
+# The same outside the rectangle X1 Y1 X2 Y2 of screen pixels (both corners in it), which is
+# painted black in both pictures first: for a screen whose part there the replay cannot know (the
+# random dots of a stereogram seeded from the clock). Waits up to 30 s.
+expect_screen_outside() {
+    local name=$1 differ=
+    local box="rectangle $2,$3 $4,$5"
+    for _ in $(seq 60); do
+        capture_screen "$name"
+        convert "$work/$name.png" -fill black -draw "$box" "$work/$name.outside.png"
+        convert "$work/reference/$name.png" -fill black -draw "$box" \
+            "$work/reference/$name.outside.png"
+        differ=$(compare -metric AE "$work/$name.outside.png" "$work/reference/$name.outside.png" \
+            null: 2>&1) || true
+        [ "$differ" = 0 ] && return 0
+        sleep 0.5
+    done
+    fail "the window differs from the replay's $name.png outside $2,$3 $4,$5 in $differ pixels"
+}
+
+# Waits up to 15 s for the window's title to be exactly TEXT.
+expect_title() {
+    local title=
+    for _ in $(seq 150); do
+        title=$(xdotool getwindowname "$window" 2>/dev/null) || true
+        [ "$title" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the window's title is '$title', not '$1'"
+}
+
+# Waits up to 15 s for the window to be W x H at X, Y of the root window, then measures it.
+expect_geometry() {
+    for _ in $(seq 150); do
+        measure_window
+        [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && [ "$X" -eq "$3" ] && [ "$Y" -eq "$4" ] &&
+            return 0
+        sleep 0.1
+    done
+    fail "the window is ${WIDTH}x$HEIGHT at $X,$Y, not $1x$2 at $3,$4"
+}
+
 # After Quit answered Yes: waits up to 10 s for the program to end, which it must do with exit
 # code 0.
 expect_clean_exit() {

@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/window_manager.h"
 
 // Window size at start: the screen at horizontal scale 2.
 static constexpr int DefaultWindowWidth = 1280;
@@ -48,6 +49,11 @@ static constexpr const char* WindowTitle = "Quorvantis";
 static constexpr uint32_t TitleMessageMs = 3000;
 static bool TitleShowsMessage = false;
 static uint32_t TitleMessageTicks = 0;
+
+// The window's size and place before it went full screen, to be asked for again when it comes
+// back, and whether the machine itself made it cover the display.
+static int WindowedWidth = 0, WindowedHeight = 0, WindowedX = 0, WindowedY = 0;
+static bool CoveringDisplay = false;
 
 static SDL_AudioDeviceID Speaker = 0;
 static int SpeakerSampleRate = 0;
@@ -387,9 +393,40 @@ static void DeviceButton(const SDL_MouseButtonEvent& event) {
     }
 }
 
+// Alt+Enter. Full screen is the window manager's to carry out; where none would (a bare X
+// server), the machine itself puts the window over the whole display, and back.
 static void ToggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const uint32_t flags = SDL_GetWindowFlags(Window);
+    if (CoveringDisplay) {
+        SDL_SetWindowSize(Window, WindowedWidth, WindowedHeight);
+        SDL_SetWindowPosition(Window, WindowedX, WindowedY);
+        CoveringDisplay = false;
+    } else if ((flags & SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(Window, 0);
+        // A manager that ignored the request leaves SDL taking the window for as large as the
+        // display, and the picture would be drawn shifted and cropped until the next resize.
+        // Asking for the size it had makes SDL and the window agree again; where the manager
+        // did its part the window is back at that size anyway.
+        if (WindowedWidth > 0 && WindowedHeight > 0)
+            SDL_SetWindowSize(Window, WindowedWidth, WindowedHeight);
+    } else {
+        // A maximized window is the window manager's to size when it comes back.
+        WindowedWidth = WindowedHeight = 0;
+        if ((flags & SDL_WINDOW_MAXIMIZED) == 0) {
+            SDL_GetWindowSize(Window, &WindowedWidth, &WindowedHeight);
+            SDL_GetWindowPosition(Window, &WindowedX, &WindowedY);
+        }
+        SDL_Rect display{};
+        if (WindowManagerFillsScreen(Window) || WindowedWidth <= 0 ||
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(Window), &display) != 0) {
+            SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_SetWindowPosition(Window, display.x, display.y);
+            SDL_SetWindowSize(Window, display.w, display.h);
+            SDL_RaiseWindow(Window);
+            CoveringDisplay = true;
+        }
+    }
     Shown.Valid = false;
 }
 
@@ -602,6 +639,8 @@ bool PlatformOpenDisplay() {
     CloseRequested = false;
     Shown.Valid = false;
     TitleShowsMessage = false;
+    WindowedWidth = WindowedHeight = 0;
+    CoveringDisplay = false;
     return true;
 }
 
