@@ -208,6 +208,17 @@ static bool BeginExisting(OutputFile& out, std::string& reason) {
     return true;
 }
 
+// A target that is not there yet: a new file made in its folder, to take the name when finished.
+static bool BeginAbsent(OutputFile& out, std::string& reason) {
+    if (!MakeNewFile(out, std::nullopt)) {
+        reason = SystemReason(errno);
+        DropNewFile(out);
+        return false;
+    }
+    out.How = OutputFile::Way::Replace;
+    return true;
+}
+
 bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
                      std::string& reason) {
     out = OutputFile{};
@@ -256,13 +267,7 @@ bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
     out.Target = FollowLinks(name);
     out.Directory = DirectoryOf(out.Target);
     if (exists) return BeginExisting(out, reason);
-    if (!MakeNewFile(out, std::nullopt)) {
-        reason = SystemReason(errno);
-        DropNewFile(out);
-        return false;
-    }
-    out.How = OutputFile::Way::Replace;
-    return true;
+    return BeginAbsent(out, reason);
 }
 
 bool BeginNewOutputFile(const std::string& name, OutputFile& out, std::string& reason) {
@@ -283,13 +288,7 @@ bool BeginNewOutputFile(const std::string& name, OutputFile& out, std::string& r
     out.Target = name;
     out.Directory = DirectoryOf(name);
     out.NewOnly = true;
-    if (!MakeNewFile(out, std::nullopt)) {
-        reason = SystemReason(errno);
-        DropNewFile(out);
-        return false;
-    }
-    out.How = OutputFile::Way::Replace;
-    return true;
+    return BeginAbsent(out, reason);
 }
 
 bool WriteOutputBytes(OutputFile& out, const void* data, size_t size, std::string& reason) {
