@@ -37,6 +37,35 @@ void WriteGreyPng(const std::string& path, int width, int height,
     ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr));
 }
 
+// Writes an 8-bit RGB PNG, three bytes a pixel.
+void WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr));
+}
+
+// A texture tile: 12 x 10 pixels in 4 x 3 colours, or 40 x 30 in 1200 different ones.
+std::vector<uint8_t> TileRgb(int width, int height, bool many) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            p[0] = static_cast<uint8_t>(many ? x * 6 : x / 3 * 60);
+            p[1] = static_cast<uint8_t>(many ? y * 8 : y / 4 * 90);
+            p[2] = 150;
+        }
+    return rgb;
+}
+
+// The PNG's colour type, from its header: 3 a palette, 2 RGB.
+int PngColorType(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return bytes.size() > 25 ? bytes[25] : -1;
+}
+
 // A PNG read back as 8-bit grey (the decoder's output is grey already, so nothing is converted).
 std::vector<uint8_t> ReadGrey(const std::string& path, int& width, int& height) {
     png_image image{};
@@ -286,6 +315,108 @@ TEST_F(RenderSirds, SameSeedSameBytesOnAnyNumberOfThreads) {
     }
 }
 
+// With --pattern a pixel linked to another takes its colour, and a free pixel at column x of row y
+// takes the tile's colour at ((x mod s) stretched onto the tile's width, y mod its height), s the
+// background's separation: the picture is exactly that of the engine's sources. A tile of few
+// colours keeps a palette (with the guide marks' black and white), one of many is written in RGB;
+// the bytes are the same on any number of threads.
+TEST_F(RenderSirds, TextureColoursEachPixelFromTheTileThroughItsLinks) {
+    for (const bool many : {false, true}) {
+        for (const bool guide : {false, true}) {
+            SCOPED_TRACE(std::string(many ? "many" : "few") + (guide ? " with" : " without") +
+                         " guide marks");
+            const int tw = many ? 40 : 12, th = many ? 30 : 10;
+            const std::vector<uint8_t> tile = TileRgb(tw, th, many);
+            WriteRgbPng(D + "tile.png", tw, th, tile);
+            std::vector<std::string> args = {"sirds",     D + "ramp.png", D + "out.png",
+                                             "--pattern", D + "tile.png", "--threads",
+                                             "1",         "--seed",       "4"};
+            if (!guide) args.push_back("--no-guide");
+            std::string err;
+            ASSERT_EQ(RunRender(args, &err), 0) << err;
+            EXPECT_EQ(PngColorType(D + "out.png"), many ? 2 : 3);
+            const std::vector<uint8_t> one = ReadFileBytes(D + "out.png");
+            args[6] = "8";
+            ASSERT_EQ(RunRender(args), 0);
+            EXPECT_EQ(ReadFileBytes(D + "out.png"), one);
+
+            SirdsSettings settings;
+            settings.GuideMarks = guide;
+            const int guideRows = SirdsGuideRows(settings);
+            constexpr int W = 300, H = 120;
+            std::vector<float> depth(static_cast<size_t>(W) * H);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    depth[static_cast<size_t>(y) * W + x] =
+                        static_cast<float>(x * 255 / 299) / 255.0f;
+            std::vector<int32_t> sources(depth.size());
+            ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), W, H, sources.data(), 1),
+                      SirdsError::None);
+            const int s = SirdsTileWidth(settings);
+            ASSERT_EQ(s, 125);
+            const PngPicture got = ReadPng(D + "out.png");
+            ASSERT_TRUE(got.Ok);
+            ASSERT_EQ(got.Width, W);
+            ASSERT_EQ(got.Height, guideRows + H);
+            std::vector<uint8_t> band(W);
+            for (int y = 0; y < guideRows; ++y) {
+                RenderSirdsGuideRow(settings, W, y, band.data());
+                for (int x = 0; x < W; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        ASSERT_EQ(got.Rgb[(static_cast<size_t>(y) * W + x) * 3 + k],
+                                  band[x] ? 255 : 0)
+                            << x << "," << y;
+            }
+            for (int y = 0; y < H; ++y) {
+                for (int x = 0; x < W; ++x) {
+                    const int from = sources[static_cast<size_t>(y) * W + x];
+                    const int column = (2 * (from % s) + 1) * tw / (2 * s);
+                    const uint8_t* want = &tile[(static_cast<size_t>(y % th) * tw + column) * 3];
+                    const uint8_t* pixel =
+                        &got.Rgb[(static_cast<size_t>(guideRows + y) * W + x) * 3];
+                    ASSERT_TRUE(std::equal(want, want + 3, pixel)) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+// On a staircase with a texture, the two pixels of every point well inside a tread have one
+// colour.
+TEST_F(RenderSirds, TextureKeepsTheSymmetricLinksOfAStaircase) {
+    constexpr int W = 900, H = 40, Steps = 3, Tread = W / Steps;
+    std::vector<uint8_t> stairs(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) stairs[y * W + x] = static_cast<uint8_t>(x / Tread * 127);
+    WriteGreyPng(D + "stairs.png", W, H, stairs);
+    WriteRgbPng(D + "tile.png", 40, 30, TileRgb(40, 30, true));
+    ASSERT_EQ(RunRender({"sirds", D + "stairs.png", D + "out.png", "--pattern", D + "tile.png",
+                         "--no-guide", "--oversample", "1"}),
+              0);
+    const PngPicture got = ReadPng(D + "out.png");
+    ASSERT_TRUE(got.Ok);
+    ASSERT_EQ(got.Width, W);
+    const SirdsSettings settings;
+    int checked = 0, differ = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const int s = SirdsSeparation(settings, x / Tread * 127 / 255.0);
+            const int left = x - s / 2, right = left + s;
+            if (left < 0 || right >= W || left / Tread != x / Tread || right / Tread != x / Tread)
+                continue;
+            ++checked;
+            const uint8_t* a = &got.Rgb[(static_cast<size_t>(y) * W + left) * 3];
+            const uint8_t* b = &got.Rgb[(static_cast<size_t>(y) * W + right) * 3];
+            ASSERT_TRUE(std::equal(a, a + 3, b)) << "row " << y << " x " << x << " s " << s;
+            // Neighbours differ often (the tile's 40 columns change about every third pixel of
+            // the 125 they are stretched over): the texture is not one colour.
+            if (!std::equal(a, a + 3, a + 3)) ++differ;
+        }
+    }
+    EXPECT_GT(checked, W * H / 4);
+    EXPECT_GT(differ, checked / 5);
+}
+
 // decode of our own stereogram of a staircase recovers each tread's separation: the grey maps
 // back onto the separations of the true depths within a pixel over the middle of every tread,
 // and the treads come out in their order, nearest whitest.
@@ -387,6 +518,14 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
         {{"decode", in, out, "--depth", "2"}, 2, "depth of field"},
         {{"decode", in, in}, 2, "is the input file"},
         {{"stereo", in, out, "--colors", "4"}, 2, "unknown option for stereo"},
+        {{"sirds", in, out, "--pattern", in, "--colors", "4"}, 2, "--pattern or --colors"},
+        {{"sirds", in, out, "--colors=2", "--pattern=" + in}, 2, "not both"},
+        {{"sirds", in, out, "--pattern"}, 2, "--pattern needs a value"},
+        {{"decode", in, out, "--pattern", in}, 2, "unknown option for decode: --pattern"},
+        {{"sirds", in, out, "--pattern", D + "missing.png"}, 1, "missing.png: no such file"},
+        {{"sirds", in, out, "--pattern", D + "text.png"}, 1, "text.png: not a PNG picture"},
+        {{"sirds", in, out, "--pattern", D + "truncated.png"}, 1, "not a readable PNG picture"},
+        {{"sirds", in, out, "--pattern", D + "folder"}, 1, "folder: not a picture"},
         {{"sirds", D + "missing.png", out}, 1, "missing.png: no such file"},
         {{"sirds", D + "folder", out}, 1, "not a drawing file or a picture"},
         {{"sirds", D + "text.png", out}, 1, "neither a drawing file nor a PNG picture"},
@@ -451,7 +590,7 @@ TEST(RenderSirdsHelp, NamesEveryOption) {
     for (const char* word :
          {"sirds INPUT OUT.png", "decode STEREO.png DEPTH.png", "--dpi", "--eye-sep", "--depth",
           "--cross-eyed", "--oversample", "--colors", "--guide", "--no-guide", "--invert",
-          "--width ", "--width-in", "--threads", "--min-sep", "--max-sep"}) {
+          "--width ", "--width-in", "--threads", "--min-sep", "--max-sep", "--pattern PIC.png"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

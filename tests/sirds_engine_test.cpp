@@ -261,6 +261,52 @@ TEST(SirdsDots, NColoursAreTheFirstNOfAPaletteOfDifferentColours) {
     }
 }
 
+// A texture needs, for each pixel, the free pixel whose colour it carries: the dots' picture is
+// exactly the dots taken at those pixels, which lie on the row at or right of the pixel, and the
+// same on any number of threads.
+TEST(SirdsTexture, EachPixelCarriesTheColourOfTheFreePixelItIsLinkedTo) {
+    constexpr int Width = 700, Height = 40;
+    const std::vector<float> depth = Hills(Width, Height);
+    for (const auto& [oversample, crossEyed] :
+         {std::tuple{1, false}, std::tuple{4, false}, std::tuple{3, true}}) {
+        SirdsSettings settings;
+        settings.Oversample = oversample;
+        settings.CrossEyed = crossEyed;
+        settings.Colors = 16;
+        settings.Seed = 5;
+        std::vector<uint8_t> colours(depth.size());
+        std::vector<int32_t> sources(depth.size()), eight(depth.size());
+        ASSERT_EQ(RenderSirdsRows(settings, depth.data(), Width, Height, 0, colours.data(), 1),
+                  SirdsError::None);
+        ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), Width, Height, sources.data(), 1),
+                  SirdsError::None);
+        ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), Width, Height, eight.data(), 8),
+                  SirdsError::None);
+        EXPECT_EQ(eight, sources);
+        std::vector<uint8_t> dots(Width);
+        int linked = 0;
+        for (int y = 0; y < Height; ++y) {
+            SirdsRowDots(settings, y, Width, dots.data());
+            for (int x = 0; x < Width; ++x) {
+                const size_t i = static_cast<size_t>(y) * Width + x;
+                ASSERT_GE(sources[i], x) << x << "," << y;
+                ASSERT_LT(sources[i], Width) << x << "," << y;
+                ASSERT_EQ(colours[i], dots[sources[i]]) << x << "," << y;
+                if (sources[i] != x) ++linked;
+            }
+        }
+        EXPECT_GT(linked, Width * Height / 2);
+    }
+    SirdsSettings settings;
+    EXPECT_EQ(SirdsTileWidth(settings), 125);  // the far plane's separation
+    settings.CrossEyed = true;
+    EXPECT_EQ(SirdsTileWidth(settings), 100);  // the background lies on the near plane
+    std::vector<int32_t> unused(10);
+    settings.Oversample = 0;
+    EXPECT_EQ(RenderSirdsSourceRows(settings, depth.data(), 10, 1, unused.data(), 1),
+              SirdsError::Oversample);
+}
+
 TEST(SirdsGuide, TwoMarksTheFarPlanesSeparationApartAboveThePicture) {
     SirdsSettings settings;
     EXPECT_EQ(SirdsGuideRows(settings), 0);

@@ -38,19 +38,43 @@ static std::string WriterReason(const PngRowWriter& writer) {
     return writer.Reason.empty() ? "the picture could not be encoded" : writer.Reason;
 }
 
+// colors 2..256 a palette, 0 grey, -1 RGB.
 static bool StartStream(PngRowWriter* writer, int width, int height, const png_color* palette,
                         int colors) {
     if (setjmp(png_jmpbuf(writer->Png))) return false;
     png_set_write_fn(writer->Png, writer, RowSinkWrite, RowSinkFlush);
     int bits = 8;
     if (colors > 0) bits = colors <= 2 ? 1 : colors <= 4 ? 2 : colors <= 16 ? 4 : 8;
+    const int type = colors > 0    ? PNG_COLOR_TYPE_PALETTE
+                     : colors == 0 ? PNG_COLOR_TYPE_GRAY
+                                   : PNG_COLOR_TYPE_RGB;
     png_set_IHDR(writer->Png, writer->Info, static_cast<png_uint_32>(width),
-                 static_cast<png_uint_32>(height), bits,
-                 colors > 0 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 static_cast<png_uint_32>(height), bits, type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colors > 0) png_set_PLTE(writer->Png, writer->Info, palette, colors);
     png_write_info(writer->Png, writer->Info);
     if (bits < 8) png_set_packing(writer->Png);  // one index a byte in, fewer bits out
+    return true;
+}
+
+// colors as StartStream takes them.
+static bool BeginStream(PngRowWriter& writer, const std::string& name, int width, int height,
+                        const png_color* palette, int colors, std::string& reason) {
+    if (!BeginOutputFile(name, FileKinds::StreamsToo, writer.Out, reason)) return false;
+    writer.Width = width;
+    writer.Png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, RowWriteFailed, RowWriteWarned);
+    if (writer.Png != nullptr) writer.Info = png_create_info_struct(writer.Png);
+    if (writer.Info == nullptr) {
+        reason = "out of memory";
+        AbandonPngRows(writer);
+        return false;
+    }
+    if (!StartStream(&writer, width, height, palette, colors)) {
+        reason = WriterReason(writer);
+        AbandonPngRows(writer);
+        return false;
+    }
     return true;
 }
 
@@ -66,22 +90,17 @@ bool BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int 
         colors[i].green = palette[i].G;
         colors[i].blue = palette[i].B;
     }
-    if (!BeginOutputFile(name, FileKinds::StreamsToo, writer.Out, reason)) return false;
-    writer.Width = width;
-    writer.Png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, RowWriteFailed, RowWriteWarned);
-    if (writer.Png != nullptr) writer.Info = png_create_info_struct(writer.Png);
-    if (writer.Info == nullptr) {
-        reason = "out of memory";
-        AbandonPngRows(writer);
+    return BeginStream(writer, name, width, height, colors, static_cast<int>(palette.size()),
+                       reason);
+}
+
+bool BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height,
+                     std::string& reason) {
+    if (width <= 0 || height <= 0) {
+        reason = "no picture to write";
         return false;
     }
-    if (!StartStream(&writer, width, height, colors, static_cast<int>(palette.size()))) {
-        reason = WriterReason(writer);
-        AbandonPngRows(writer);
-        return false;
-    }
-    return true;
+    return BeginStream(writer, name, width, height, nullptr, -1, reason);
 }
 
 static bool WriteOneRow(PngRowWriter* writer, const uint8_t* row) {

@@ -31,8 +31,12 @@ struct PngColor {
 // the reason, and nothing written, on failure.
 bool BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int height,
                   const std::vector<PngColor>& palette, std::string& reason);
-// The next row, top first: Width bytes. False with the reason on failure; the writer must then
-// be abandoned.
+// Starts writing an 8-bit RGB picture, as BeginPngRows: each row 3 x width bytes, red, green and
+// blue for each pixel in turn.
+bool BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height,
+                     std::string& reason);
+// The next row, top first: Width bytes (3 x Width for an RGB picture). False with the reason on
+// failure; the writer must then be abandoned.
 bool WritePngRow(PngRowWriter& writer, const uint8_t* row, std::string& reason);
 // After the last row: the picture put in place. On failure nothing is left of it.
 bool FinishPngRows(PngRowWriter& writer, std::string& reason);

@@ -16,6 +16,8 @@
 #include <iostream>
 #include <new>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "disk/careful_file.h"
@@ -56,6 +58,7 @@ static const EngineOptionRow EngineOptionTable[] = {
     {"--invert", EngineOptionKind::Flag, true, false},
     {"--width", EngineOptionKind::Value, true, false},
     {"--width-in", EngineOptionKind::Value, true, false},
+    {"--pattern", EngineOptionKind::Value, true, false},
     {"--min-sep", EngineOptionKind::Value, false, true},
     {"--max-sep", EngineOptionKind::Value, false, true},
 };
@@ -120,6 +123,11 @@ std::string TakeEngineOption(const std::string& name, const std::string& value,
     if (name == "--colors") {
         if (!ParseWhole(value, 2, MaxSirdsColors, whole)) return "bad --colors (2..256): " + value;
         settings.Colors = whole;
+        options.ColorsGiven = true;
+    }
+    if (name == "--pattern") {
+        if (value.empty()) return "--pattern needs a picture file";
+        options.Pattern = value;
     }
     if (name == "--width") {
         if (!ParseWhole(value, 1, MaxSirdsWidth, whole)) return "bad --width (1..65536): " + value;
@@ -157,6 +165,9 @@ std::string CheckEngineOptions(EngineCommand command, const EngineOptions& optio
     if (error != SirdsError::None) return SirdsErrorText(error);
     if (command == EngineCommand::Sirds && options.Width && options.WidthInches) {
         return "give --width or --width-in, not both";
+    }
+    if (command == EngineCommand::Sirds && options.Pattern && options.ColorsGiven) {
+        return "give --pattern or --colors, not both (a texture brings its own colours)";
     }
     if (options.WidthInches) {
         const long width = InchesWidth(options);
@@ -263,10 +274,9 @@ static bool DecodeDepthRgba(DepthPngRead* read) {
     return true;
 }
 
-// A PNG of any kind as 16-bit grey, weighted and laid over black as ReadGreyPng reads it in 8
-// bits, so a 16-bit depth picture keeps its fine steps. "" or the failure.
-static std::string ReadDepthPng(const std::vector<uint8_t>& bytes, const std::string& name,
-                                DepthSource& source) {
+// A PNG of any kind decoded into 16-bit RGBA, host order. "" or the failure.
+static std::string DecodePngRgba16(const std::vector<uint8_t>& bytes, const std::string& name,
+                                   int& width, int& height, std::vector<uint16_t>& rgba) {
     DepthPngRead read;
     read.Bytes = &bytes;
     read.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, DepthPngFailed, DepthPngWarned);
@@ -283,11 +293,22 @@ static std::string ReadDepthPng(const std::vector<uint8_t>& bytes, const std::st
     }
     png_destroy_read_struct(&read.Png, &read.Info, nullptr);
     if (!ok) return name + ": not a readable PNG picture (" + read.Message + ")";
-    source.Width = static_cast<int>(read.Width);
-    source.Height = static_cast<int>(read.Height);
-    source.Values.resize(static_cast<size_t>(read.Width) * read.Height);
+    width = static_cast<int>(read.Width);
+    height = static_cast<int>(read.Height);
+    rgba = std::move(read.Rgba);
+    return "";
+}
+
+// A PNG of any kind as 16-bit grey, weighted and laid over black as ReadGreyPng reads it in 8
+// bits, so a 16-bit depth picture keeps its fine steps. "" or the failure.
+static std::string ReadDepthPng(const std::vector<uint8_t>& bytes, const std::string& name,
+                                DepthSource& source) {
+    std::vector<uint16_t> rgba;
+    const std::string problem = DecodePngRgba16(bytes, name, source.Width, source.Height, rgba);
+    if (!problem.empty()) return problem;
+    source.Values.resize(static_cast<size_t>(source.Width) * source.Height);
     for (size_t i = 0; i < source.Values.size(); ++i) {
-        const uint16_t* p = &read.Rgba[i * 4];
+        const uint16_t* p = &rgba[i * 4];
         const uint64_t grey = (299u * p[0] + 587u * p[1] + 114u * p[2] + 500u) / 1000u;
         source.Values[i] = static_cast<uint16_t>((grey * p[3] + 32767u) / 65535u);
     }
@@ -350,6 +371,98 @@ static std::string ReadDepthSource(const std::string& name, DepthSource& source)
     return ReadDepthPng(bytes, name, source);
 }
 
+// ---- Texture tiles ----
+
+// A texture tile in 8-bit colour, laid over black where it is transparent, with its distinct
+// colours in the order they first appear (top row first) when there are no more than 256.
+struct TextureTile {
+    int Width = 0, Height = 0;
+    std::vector<PngColor> Pixels;
+    std::vector<PngColor> Colors;  // empty: more than 256
+    std::vector<uint8_t> Index;    // each pixel's entry in Colors
+};
+
+static uint32_t ColorKey(PngColor c) {
+    return static_cast<uint32_t>(c.R) << 16 | static_cast<uint32_t>(c.G) << 8 | c.B;
+}
+
+// The entry of c in the tile's colours, added when new; false once there would be more than 256.
+static bool TileColorIndex(TextureTile& tile, std::unordered_map<uint32_t, int>& indexOf,
+                           PngColor c, uint8_t& index) {
+    const auto found = indexOf.find(ColorKey(c));
+    if (found != indexOf.end()) {
+        index = static_cast<uint8_t>(found->second);
+        return true;
+    }
+    if (tile.Colors.size() >= 256) return false;
+    index = static_cast<uint8_t>(tile.Colors.size());
+    indexOf.emplace(ColorKey(c), index);
+    tile.Colors.push_back(c);
+    return true;
+}
+
+// Reads the tile of --pattern, any PNG; with guide marks their black and white join its colours.
+// "" or the failure.
+static std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile) {
+    int fd = -1;
+    std::string reason;
+    switch (OpenInputFile(name, FileKinds::StreamsToo, fd, reason)) {
+        case InputResult::Ok:
+            break;
+        case InputResult::Missing:
+            if (reason.rfind("no such file", 0) == 0) return name + ": no such file";
+            return name + ": not a picture (" + reason + ")";
+        case InputResult::NotOrdinary:
+            return name + ": not a picture (" + reason + ")";
+        case InputResult::Unreadable:
+            return name + ": cannot be read: " + reason;
+    }
+    std::vector<uint8_t> bytes;
+    const bool read = ReadInputBytes(fd, MaxInputBytes + 1, bytes, reason);
+    close(fd);
+    if (!read) return name + ": cannot be read: " + reason;
+    if (bytes.size() > MaxInputBytes) {
+        return name + ": more than " + std::to_string(MaxInputBytes) + " bytes, too large";
+    }
+    if (!HasPngSignature(bytes)) return name + ": not a PNG picture";
+    std::vector<uint16_t> rgba;
+    const std::string problem = DecodePngRgba16(bytes, name, tile.Width, tile.Height, rgba);
+    if (!problem.empty()) return problem;
+    const size_t count = static_cast<size_t>(tile.Width) * tile.Height;
+    tile.Pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t* p = &rgba[i * 4];
+        // Laid over black, then from 16 bits to 8 (257 v back to v).
+        const auto eight = [&](uint16_t v) {
+            const uint64_t over = (static_cast<uint64_t>(v) * p[3] + 32767u) / 65535u;
+            return static_cast<uint8_t>((over + 128u) / 257u);
+        };
+        tile.Pixels[i] = {eight(p[0]), eight(p[1]), eight(p[2])};
+    }
+    std::unordered_map<uint32_t, int> indexOf;
+    tile.Index.resize(count);
+    bool fits = true;
+    for (size_t i = 0; i < count && fits; ++i) {
+        fits = TileColorIndex(tile, indexOf, tile.Pixels[i], tile.Index[i]);
+    }
+    uint8_t unused = 0;
+    if (fits && guideMarks) {
+        fits = TileColorIndex(tile, indexOf, PngColor{0, 0, 0}, unused) &&
+               TileColorIndex(tile, indexOf, PngColor{255, 255, 255}, unused);
+    }
+    // A palette holds at least two colours.
+    if (fits && tile.Colors.size() < 2) {
+        const PngColor other =
+            ColorKey(tile.Colors[0]) == 0 ? PngColor{255, 255, 255} : PngColor{0, 0, 0};
+        TileColorIndex(tile, indexOf, other, unused);
+    }
+    if (!fits) {
+        tile.Colors.clear();
+        tile.Index.clear();
+    }
+    return "";
+}
+
 // ---- sirds ----
 
 static std::vector<PngColor> EnginePalette(int colors) {
@@ -392,17 +505,54 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
             (2 * static_cast<int64_t>(x) + 1) * source.Width / (2 * static_cast<int64_t>(width)));
     }
 
+    // With a texture, the tile stretched (nearest neighbour) across the background's separation.
+    TextureTile tile;
+    const bool textured = options.Pattern.has_value();
+    if (textured) {
+        const std::string bad = ReadTextureTile(*options.Pattern, settings.GuideMarks, tile);
+        if (!bad.empty()) return EngineFailure(bad);
+    }
+    const bool rgb = textured && tile.Colors.empty();
+    const int tileWidth = SirdsTileWidth(settings);
+    std::vector<int> tileColumnOf;
+    if (textured) {
+        tileColumnOf.resize(static_cast<size_t>(tileWidth));
+        for (int j = 0; j < tileWidth; ++j) {
+            tileColumnOf[static_cast<size_t>(j)] = static_cast<int>(
+                (2 * static_cast<int64_t>(j) + 1) * tile.Width / (2 * int64_t{tileWidth}));
+        }
+    }
+    // The guide band's colour indices 0 and 1 as the output holds them.
+    uint8_t guideIndex[2] = {0, 1};
+    if (textured && !rgb) {
+        for (size_t i = 0; i < tile.Colors.size(); ++i) {
+            if (ColorKey(tile.Colors[i]) == 0) guideIndex[0] = static_cast<uint8_t>(i);
+            if (ColorKey(tile.Colors[i]) == 0xFFFFFF) guideIndex[1] = static_cast<uint8_t>(i);
+        }
+    }
+
     PngRowWriter writer;
     std::string reason;
-    if (!BeginPngRows(writer, output, width, guideRows + rows, EnginePalette(settings.Colors),
-                      reason)) {
-        return EngineFailure("cannot write " + output + ": " + reason);
-    }
+    const bool begun =
+        rgb ? BeginPngRgbRows(writer, output, width, guideRows + rows, reason)
+            : BeginPngRows(writer, output, width, guideRows + rows,
+                           textured ? tile.Colors : EnginePalette(settings.Colors), reason);
+    if (!begun) return EngineFailure("cannot write " + output + ": " + reason);
     std::vector<uint8_t> line(static_cast<size_t>(width));
+    std::vector<uint8_t> rgbLine(rgb ? static_cast<size_t>(width) * 3 : 0);
     bool ok = true;
     for (int g = 0; g < guideRows && ok; ++g) {
         RenderSirdsGuideRow(settings, width, g, line.data());
-        ok = WritePngRow(writer, line.data(), reason);
+        if (rgb) {
+            for (int x = 0; x < width; ++x)
+                std::fill_n(&rgbLine[x * size_t{3}], 3, line[x] ? 255 : 0);
+            ok = WritePngRow(writer, rgbLine.data(), reason);
+        } else {
+            if (textured) {
+                for (uint8_t& v : line) v = guideIndex[v];
+            }
+            ok = WritePngRow(writer, line.data(), reason);
+        }
     }
     // Blocks of rows, a few for each thread, rendered together and then written in order.
     const int threads = options.Threads > 0
@@ -411,7 +561,8 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     const int block = static_cast<int>(
         std::clamp<int64_t>(int64_t{8} * threads, 1, std::max<int64_t>(1, (1 << 22) / width)));
     std::vector<float> depth(static_cast<size_t>(block) * width);
-    std::vector<uint8_t> dots(static_cast<size_t>(block) * width);
+    std::vector<uint8_t> dots(textured ? 0 : static_cast<size_t>(block) * width);
+    std::vector<int32_t> sources(textured ? static_cast<size_t>(block) * width : 0);
     for (int first = 0; first < rows && ok; first += block) {
         const int count = std::min(block, rows - first);
         for (int r = 0; r < count; ++r) {
@@ -423,9 +574,31 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
             float* out = depth.data() + static_cast<size_t>(r) * width;
             for (int x = 0; x < width; ++x) out[x] = source.Depth[values[columnOf[x]]];
         }
-        RenderSirdsRows(settings, depth.data(), width, count, first, dots.data(), options.Threads);
+        if (!textured) {
+            RenderSirdsRows(settings, depth.data(), width, count, first, dots.data(),
+                            options.Threads);
+            for (int r = 0; r < count && ok; ++r) {
+                ok = WritePngRow(writer, dots.data() + static_cast<size_t>(r) * width, reason);
+            }
+            continue;
+        }
+        RenderSirdsSourceRows(settings, depth.data(), width, count, sources.data(),
+                              options.Threads);
         for (int r = 0; r < count && ok; ++r) {
-            ok = WritePngRow(writer, dots.data() + static_cast<size_t>(r) * width, reason);
+            const int32_t* from = sources.data() + static_cast<size_t>(r) * width;
+            const size_t tileRow = static_cast<size_t>((first + r) % tile.Height) * tile.Width;
+            for (int x = 0; x < width; ++x) {
+                const size_t at = tileRow + static_cast<size_t>(tileColumnOf[from[x] % tileWidth]);
+                if (rgb) {
+                    const PngColor c = tile.Pixels[at];
+                    rgbLine[x * size_t{3}] = c.R;
+                    rgbLine[x * size_t{3} + 1] = c.G;
+                    rgbLine[x * size_t{3} + 2] = c.B;
+                } else {
+                    line[x] = tile.Index[at];
+                }
+            }
+            ok = WritePngRow(writer, rgb ? rgbLine.data() : line.data(), reason);
         }
     }
     if (!ok) {

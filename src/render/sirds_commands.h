@@ -21,7 +21,9 @@ struct EngineOptions {
     std::optional<int> Width;           // --width PX
     std::optional<double> WidthInches;  // --width-in INCHES, at the dpi
     std::optional<int> MinSeparation, MaxSeparation;
-    int Threads = 0;  // 0: one a processor
+    std::optional<std::string> Pattern;  // --pattern PIC.png: a texture tile for the dots
+    bool ColorsGiven = false;            // --colors was given
+    int Threads = 0;                     // 0: one a processor
 };
 
 enum class EngineOptionKind { NotOurs, Flag, Value };

@@ -238,6 +238,50 @@ SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, in
     return SirdsError::None;
 }
 
+// ---- Textures ----
+
+SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width,
+                                int32_t* source, SirdsRowWork& work) {
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    const int k = settings.Oversample;
+    const int samples = width * k;
+    work.Depth.resize(samples);
+    work.Same.resize(samples);
+    work.From.resize(samples);
+    for (int x = 0; x < width; ++x) {
+        const auto z = static_cast<float>(SirdsDepth(settings, depth[x]));
+        std::fill_n(work.Depth.begin() + static_cast<ptrdiff_t>(x) * k, k, z);
+    }
+    LinkSirdsRow(settings, work.Depth.data(), samples, k, work.Same.data());
+    // As RenderSirdsRow colours the samples, with the pixel a colour comes from for the colour.
+    for (int i = samples - 1; i >= 0; --i) {
+        const int32_t partner = work.Same[i];
+        work.From[i] = partner == i ? i / k : work.From[partner];
+    }
+    for (int x = 0; x < width; ++x) source[x] = work.From[static_cast<size_t>(x) * k + k / 2];
+    return SirdsError::None;
+}
+
+SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
+                                 int rows, int32_t* source, int threads) {
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    if (threads < 0) return SirdsError::Threads;
+    RunSirdsShares(threads, rows, [&](int share, int shares) {
+        SirdsRowWork work;
+        for (int r = share; r < rows; r += shares) {
+            const size_t offset = static_cast<size_t>(r) * width;
+            RenderSirdsSourceRow(settings, depth + offset, width, source + offset, work);
+        }
+    });
+    return SirdsError::None;
+}
+
+int SirdsTileWidth(const SirdsSettings& settings) {
+    return std::max(1, SirdsSeparation(settings, SirdsDepth(settings, 0.0f)));
+}
+
 // ---- Guide marks ----
 
 // The marks' side: a twenty-fifth of the eye separation, and never less than 3 pixels.

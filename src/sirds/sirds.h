@@ -96,6 +96,7 @@ struct SirdsRowWork {
     std::vector<int32_t> Same;  // each sample's link to the right (itself when it has none)
     std::vector<uint8_t> Fine;  // the colour of each sample
     std::vector<uint8_t> Dots;  // the row's random dots, one a pixel
+    std::vector<int32_t> From;  // the pixel each sample's colour comes from (RenderSirdsSourceRow)
 };
 
 // The links of one row of depth z (already mapped by SirdsDepth), `scale` samples a pixel: for
@@ -122,6 +123,22 @@ SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int
 // same for any number of threads; memory besides the block is a few rows a thread.
 SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
                            int firstY, uint8_t* out, int threads);
+
+// ---- Textures ----
+
+// One row as RenderSirdsRow links it, but for each picture pixel the column of the free pixel whose
+// colour it carries (a free pixel carries its own) instead of a colour: RenderSirdsRow's row is
+// exactly dots[source[x]] of the row's random dots. A texture in place of the dots colours pixel x
+// of row y with the tile's colour at (source[x] mod the tile's width, y mod its height).
+SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width,
+                                int32_t* source, SirdsRowWork& work);
+// A block of rows of sources, as RenderSirdsRows; the same for any number of threads.
+SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
+                                 int rows, int32_t* source, int threads);
+// The width a texture tile is stretched to across the picture: the separation of the background
+// (depth value 0: the far plane, or the near plane for crossed eyes), so the background repeats
+// the tile exactly once each separation.
+int SirdsTileWidth(const SirdsSettings& settings);
 
 // The guide marks: with GuideMarks set the picture starts with SirdsGuideRows rows of colour 0
 // holding two filled squares of colour 1 (white), centred on the picture and as far apart as the
