@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a release build: the Google Benchmark programs, the idle cost and the
-# start-up time of the real window, and the side-by-side measurement against pamstereogram.
+# start-up time of the real window, and the side-by-side measurements against pamstereogram (the
+# program's rule, and the sirds engine's quality, speed and memory).
 set -u
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,7 +11,8 @@ for b in "$build"/bench/*_bench; do
   echo "== $(basename "$b")"
   "$b" || status=1
 done
-for s in "$here"/idle_cpu.sh "$here"/startup_frame.sh "$here"/render_vs_pamstereogram.sh; do
+for s in "$here"/idle_cpu.sh "$here"/startup_frame.sh "$here"/render_vs_pamstereogram.sh \
+    "$here"/sirds_vs_pamstereogram.sh; do
   [ -f "$s" ] || continue
   echo "== $(basename "$s")"
   bash "$s" "$build" || status=1
