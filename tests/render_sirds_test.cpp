@@ -12,6 +12,8 @@
 #include <filesystem>
 
 #include "files/drawing_file.h"
+#include "gfx/graph.h"
+#include "gfx/stroked_font.h"
 #include "render/command_line.h"
 #include "render/render.h"
 #include "render/sirds_commands.h"
@@ -474,6 +476,157 @@ TEST_F(RenderSirds, DecodeRecoversTheLevelsOfAStaircase) {
     EXPECT_EQ(ReadFileBytes(D + "same.png"), three);
 }
 
+// The strokes of text in the triplex font as the text command lays them, in pixel coordinates:
+// each stroke from (X0, Y0) to (X1, Y1), a lone point where both ends are one.
+struct TextStroke {
+    double X0, Y0, X1, Y1;
+};
+std::vector<TextStroke> TextStrokes(const std::string& text, const TextDepthLayout& layout) {
+    const StrokedFont& font = TriplexFontData;
+    std::vector<TextStroke> strokes;
+    int advanced = 0;
+    for (unsigned char c : text) {
+        const int index = static_cast<int>(c) - font.FirstChar;
+        if (index < 0 || index >= font.GlyphCount) continue;
+        double lastX = 0, lastY = 0;
+        for (int k = font.GlyphStart[index]; k < font.GlyphStart[index + 1]; ++k) {
+            const StrokePoint& p = font.Points[k];
+            const double x = layout.OriginX + (advanced + p.X / 16.0) * layout.Scale;
+            const double y = layout.OriginY + p.Y / 16.0 * layout.Scale;
+            if (p.PenDown) strokes.push_back({lastX, lastY, x, y});
+            strokes.push_back({x, y, x, y});
+            lastX = x;
+            lastY = y;
+        }
+        advanced += font.Advances[index];
+    }
+    return strokes;
+}
+
+// The distance from (x, y) to the nearest stroke.
+double StrokeDistance(const std::vector<TextStroke>& strokes, double x, double y) {
+    double best = 1e300;
+    for (const TextStroke& s : strokes) {
+        const double dx = s.X1 - s.X0, dy = s.Y1 - s.Y0, length2 = dx * dx + dy * dy;
+        double t = length2 > 0 ? ((x - s.X0) * dx + (y - s.Y0) * dy) / length2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        best = std::min(best, std::hypot(x - s.X0 - t * dx, y - s.Y0 - t * dy));
+    }
+    return best;
+}
+
+// text draws the triplex font's strokes with a round brush of radius size / 12, white on black: a
+// pixel well within the brush of a stroke is white, one well outside it black, and nothing is
+// grey; the margin all round is black.
+TEST_F(RenderSirds, TextIsTheTriplexStrokesWhiteOnBlack) {
+    for (const auto& [text, size] :
+         {std::pair<std::string, int>{"HELLO", 40}, std::pair<std::string, int>{"a(g)?", 24}}) {
+        SCOPED_TRACE(text);
+        std::string err;
+        ASSERT_EQ(RunRender({"text", text, D + "text.png", "--size", std::to_string(size)}, &err),
+                  0)
+            << err;
+        int width = 0, height = 0;
+        const std::vector<uint8_t> grey = ReadGrey(D + "text.png", width, height);
+        const TextDepthLayout layout = LayOutTextDepth(text, size);
+        ASSERT_EQ(width, layout.Width);
+        ASSERT_EQ(height, layout.Height);
+        EXPECT_EQ(layout.Brush, std::round(size / 12.0));
+        EXPECT_EQ(layout.Margin, size / 2);
+        const std::vector<TextStroke> strokes = TextStrokes(text, layout);
+        int white = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t v = grey[static_cast<size_t>(y) * width + x];
+                ASSERT_TRUE(v == 0 || v == 255) << x << "," << y;
+                if (v == 255) ++white;
+                const bool margin = x < layout.Margin || y < layout.Margin ||
+                                    x >= width - layout.Margin || y >= height - layout.Margin;
+                if (margin) {
+                    ASSERT_EQ(v, 0) << "margin " << x << "," << y;
+                }
+                const double d = StrokeDistance(strokes, x + 0.5, y + 0.5);
+                if (d < layout.Brush - 0.5) {
+                    ASSERT_EQ(v, 255) << x << "," << y;
+                }
+                if (d > layout.Brush + 0.5) {
+                    ASSERT_EQ(v, 0) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(white, width * height / 20);
+    }
+}
+
+// The picture is the text's box and a margin: longer text is wider, a larger size larger.
+TEST_F(RenderSirds, TextPictureGrowsWithTheTextAndTheSize) {
+    auto size = [&](const std::vector<std::string>& args) {
+        EXPECT_EQ(RunRender(args), 0);
+        int width = 0, height = 0;
+        ReadGrey(args[2], width, height);
+        return std::pair{width, height};
+    };
+    const auto hello = size({"text", "HELLO", D + "a.png"});
+    const auto world = size({"text", "HELLO WORLD", D + "b.png"});
+    const auto small = size({"text", "HELLO", D + "c.png", "--size", "60"});
+    const TextDepthLayout layout = LayOutTextDepth("HELLO", DefaultTextSize);
+    EXPECT_EQ(hello, std::pair(layout.Width, layout.Height));
+    EXPECT_GT(world.first, hello.first + 5 * DefaultTextSize / 2);
+    EXPECT_EQ(world.second, hello.second);
+    EXPECT_LT(small.first, hello.first * 6 / 10);
+    EXPECT_LT(small.second, hello.second * 6 / 10);
+    // The default cap height is 120 pixels: the stem of an I spans it, and the brush.
+    ASSERT_EQ(RunRender({"text", "I", D + "i.png"}), 0);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> grey = ReadGrey(D + "i.png", width, height);
+    const TextDepthLayout i = LayOutTextDepth("I", DefaultTextSize);
+    const int column = width / 2;
+    int run = 0;
+    for (int y = 0; y < height; ++y) run += grey[static_cast<size_t>(y) * width + column] == 255;
+    EXPECT_NEAR(run, 120 + 2 * i.Brush, 3);
+}
+
+// A stereogram of the text, decoded, shows the text near and the rest far.
+TEST_F(RenderSirds, TextStandsOutInItsStereogram) {
+    ASSERT_EQ(RunRender({"text", "HI", D + "hi.png"}), 0);
+    ASSERT_EQ(RunRender({"sirds", D + "hi.png", D + "stereo.png", "--seed", "2"}), 0);
+    ASSERT_EQ(RunRender({"decode", D + "stereo.png", D + "depth.png"}), 0);
+    int width = 0, height = 0, dw = 0, dh = 0;
+    const std::vector<uint8_t> text = ReadGrey(D + "hi.png", width, height);
+    const std::vector<uint8_t> depth = ReadGrey(D + "depth.png", dw, dh);
+    const int guide = SirdsGuideRows(EngineOptions{}.Settings);
+    ASSERT_EQ(dw, width);
+    ASSERT_EQ(dh, height + guide);
+    // Pixels amid the strokes and amid the background, away from the edges that cannot be judged.
+    auto all = [&](int x, int y, int r, uint8_t v) {
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const int xx = std::clamp(x + dx, 0, width - 1),
+                          yy = std::clamp(y + dy, 0, height - 1);
+                if (text[static_cast<size_t>(yy) * width + xx] != v) return false;
+            }
+        return true;
+    };
+    double nearSum = 0, farSum = 0;
+    int nearCount = 0, farCount = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 130; x < width - 130; ++x) {
+            const uint8_t d = depth[static_cast<size_t>(guide + y) * width + x];
+            if (all(x, y, 5, 255)) {
+                nearSum += d;
+                ++nearCount;
+            } else if (all(x, y, 8, 0)) {
+                farSum += d;
+                ++farCount;
+            }
+        }
+    }
+    ASSERT_GT(nearCount, 1000);
+    ASSERT_GT(farCount, 1000);
+    EXPECT_GT(nearSum / nearCount, 200);
+    EXPECT_LT(farSum / farCount, 55);
+}
+
 // Refusals: a message naming the trouble, exit 2 for the command line and 1 for the files, and
 // nothing written.
 TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
@@ -522,6 +675,15 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
         {{"sirds", in, out, "--colors=2", "--pattern=" + in}, 2, "not both"},
         {{"sirds", in, out, "--pattern"}, 2, "--pattern needs a value"},
         {{"decode", in, out, "--pattern", in}, 2, "unknown option for decode: --pattern"},
+        {{"text", "HI", out, "--size", "7"}, 2, "bad --size (8..2000 pixels): 7"},
+        {{"text", "HI", out, "--size", "2001"}, 2, "bad --size"},
+        {{"text", "HI", out, "--colors", "4"}, 2, "unknown option for text: --colors"},
+        {{"sirds", in, out, "--size", "40"}, 2, "unknown option for sirds: --size"},
+        {{"text", "HI"}, 2, "takes an input and an output"},
+        {{"text", "   ", out}, 1, "no text to draw"},
+        {{"text", "\x01\x02", out}, 1, "no text to draw"},
+        {{"text", std::string(3000, 'W'), out}, 1, "too large"},
+        {{"text", "HI", D + "no/such/dir.png"}, 1, "cannot write"},
         {{"sirds", in, out, "--pattern", D + "missing.png"}, 1, "missing.png: no such file"},
         {{"sirds", in, out, "--pattern", D + "text.png"}, 1, "text.png: not a PNG picture"},
         {{"sirds", in, out, "--pattern", D + "truncated.png"}, 1, "not a readable PNG picture"},
@@ -590,7 +752,8 @@ TEST(RenderSirdsHelp, NamesEveryOption) {
     for (const char* word :
          {"sirds INPUT OUT.png", "decode STEREO.png DEPTH.png", "--dpi", "--eye-sep", "--depth",
           "--cross-eyed", "--oversample", "--colors", "--guide", "--no-guide", "--invert",
-          "--width ", "--width-in", "--threads", "--min-sep", "--max-sep", "--pattern PIC.png"}) {
+          "--width ", "--width-in", "--threads", "--min-sep", "--max-sep", "--pattern PIC.png",
+          "text TEXT OUT.png", "--size PX"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -45,6 +45,11 @@ static const char* const HelpText =
     "      The depth of a stereogram recovered as grey, nearest white: each pixel's\n"
     "      separation from --min-sep (white) to --max-sep (black), by default those of\n"
     "      the near and far planes of sirds at the same --dpi, --eye-sep and --depth.\n"
+    "  text TEXT OUT.png [--size PX]\n"
+    "      A grey depth picture of TEXT for a hidden-text stereogram: the program's\n"
+    "      triplex stroked font, each stroke drawn with a round brush of radius\n"
+    "      size / 12, white (near) on black (far), the text's box and a margin of\n"
+    "      size / 2 all round. Give it to sirds.\n"
     "\n"
     "Options:\n"
     "  --seed N    seed of the random dots, 0..4294967295 (default: the time of day in\n"
@@ -83,6 +88,7 @@ static const char* const HelpText =
     "              colours keeps a palette of the tile's, more are written in RGB\n"
     "  --min-sep PX, --max-sep PX\n"
     "              decode: the separations searched, in pixels (100 and 125 by default)\n"
+    "  --size PX   text: the cap height in pixels, 8..2000 (120)\n"
     "  --threads N sirds, decode: threads to work on, 0..1024 (0: one a processor);\n"
     "              the bytes are the same for any N\n"
     "  --help      this text\n"
@@ -314,6 +320,10 @@ static int RunDecode(const RenderOptions& options) {
     return RunDecodeCommand(options.Files[0], options.Files[1], options.Engine);
 }
 
+static int RunText(const RenderOptions& options) {
+    return RunTextCommand(options.Files[0], options.Files[1], options.Engine);
+}
+
 // name, then whether it takes --seed, --scale, --crop, --aspect, --square-pixels; the engine's
 // commands then name their own options (render/sirds_commands.h).
 static const RenderCommand Commands[] = {
@@ -323,6 +333,7 @@ static const RenderCommand Commands[] = {
     {"depthmap", false, true, false, true, false, RunDepthMap},
     {"sirds", true, false, false, false, false, RunSirds, EngineCommand::Sirds},
     {"decode", false, false, false, false, false, RunDecode, EngineCommand::Decode},
+    {"text", false, false, false, false, false, RunText, EngineCommand::Text},
 };
 
 int RenderMain(const std::vector<std::string>& args) {

@@ -22,6 +22,8 @@
 
 #include "disk/careful_file.h"
 #include "files/drawing_file.h"
+#include "gfx/graph.h"
+#include "gfx/stroked_font.h"
 #include "render/png_rows.h"
 #include "render/render.h"
 
@@ -42,7 +44,7 @@ static int EngineFailure(const std::string& message) {
 struct EngineOptionRow {
     const char* Name;
     EngineOptionKind Kind;
-    bool Sirds, Decode;  // which commands take it
+    bool Sirds, Decode, Text = false;  // which commands take it
 };
 
 static const EngineOptionRow EngineOptionTable[] = {
@@ -61,13 +63,15 @@ static const EngineOptionRow EngineOptionTable[] = {
     {"--pattern", EngineOptionKind::Value, true, false},
     {"--min-sep", EngineOptionKind::Value, false, true},
     {"--max-sep", EngineOptionKind::Value, false, true},
+    {"--size", EngineOptionKind::Value, false, false, true},
 };
 
 EngineOptionKind EngineOptionKindOf(EngineCommand command, const std::string& name) {
     for (const EngineOptionRow& row : EngineOptionTable) {
         if (name != row.Name) continue;
         if ((command == EngineCommand::Sirds && row.Sirds) ||
-            (command == EngineCommand::Decode && row.Decode)) {
+            (command == EngineCommand::Decode && row.Decode) ||
+            (command == EngineCommand::Text && row.Text)) {
             return row.Kind;
         }
     }
@@ -124,6 +128,13 @@ std::string TakeEngineOption(const std::string& name, const std::string& value,
         if (!ParseWhole(value, 2, MaxSirdsColors, whole)) return "bad --colors (2..256): " + value;
         settings.Colors = whole;
         options.ColorsGiven = true;
+    }
+    if (name == "--size") {
+        if (!ParseWhole(value, MinTextSize, MaxTextSize, whole)) {
+            return "bad --size (" + std::to_string(MinTextSize) + ".." +
+                   std::to_string(MaxTextSize) + " pixels): " + value;
+        }
+        options.TextSize = whole;
     }
     if (name == "--pattern") {
         if (value.empty()) return "--pattern needs a picture file";
@@ -634,6 +645,131 @@ int RunDecodeCommand(const std::string& input, const std::string& output,
     }
     for (int y = 0; y < picture.Height; ++y) {
         if (!WritePngRow(writer, grey.data() + static_cast<size_t>(y) * picture.Width, reason)) {
+            AbandonPngRows(writer);
+            return EngineFailure("cannot write " + output + ": " + reason);
+        }
+    }
+    if (!FinishPngRows(writer, reason))
+        return EngineFailure("cannot write " + output + ": " + reason);
+    return 0;
+}
+
+// ---- text ----
+
+// The glyph of a character in the font, or -1 for one it lacks (which is left out, as OutTextXY
+// leaves it out).
+static int TextGlyph(const StrokedFont& font, unsigned char c) {
+    const int index = static_cast<int>(c) - font.FirstChar;
+    return index >= 0 && index < font.GlyphCount ? index : -1;
+}
+
+// Calls point(u, v, penDown) for every stroke point of the text in font units, glyph by glyph,
+// each glyph starting at the sum of the advances before it.
+template <typename Point>
+static void ForEachTextPoint(const StrokedFont& font, const std::string& text, const Point& point) {
+    int advanced = 0;
+    for (unsigned char c : text) {
+        const int index = TextGlyph(font, c);
+        if (index < 0) continue;
+        for (int k = font.GlyphStart[index]; k < font.GlyphStart[index + 1]; ++k) {
+            const StrokePoint& p = font.Points[k];
+            point(advanced + static_cast<double>(p.X) / StrokeUnit,
+                  static_cast<double>(p.Y) / StrokeUnit, p.PenDown);
+        }
+        advanced += font.Advances[index];
+    }
+}
+
+TextDepthLayout LayOutTextDepth(const std::string& text, int size) {
+    const StrokedFont& font = TriplexFontData;
+    TextDepthLayout layout;
+    layout.Scale = static_cast<double>(size) / font.CapHeight;
+    layout.Brush = std::max(1.0, std::round(size / 12.0));
+    layout.Margin = static_cast<int>(std::lround(size / 2.0));
+    int advances = 0;
+    for (unsigned char c : text) {
+        const int index = TextGlyph(font, c);
+        if (index >= 0) advances += font.Advances[index];
+    }
+    // The box in font units, then in pixels with the brush about every stroke.
+    double left = 0, right = advances, top = 0, bottom = font.CapHeight + font.Descender;
+    ForEachTextPoint(font, text, [&](double u, double v, bool) {
+        left = std::min(left, u);
+        right = std::max(right, u);
+        top = std::min(top, v);
+        bottom = std::max(bottom, v);
+    });
+    const double boxLeft = left * layout.Scale - layout.Brush;
+    const double boxTop = top * layout.Scale - layout.Brush;
+    const double boxWidth = (right - left) * layout.Scale + 2 * layout.Brush;
+    const double boxHeight = (bottom - top) * layout.Scale + 2 * layout.Brush;
+    layout.Width = static_cast<int>(std::ceil(boxWidth)) + 2 * layout.Margin;
+    layout.Height = static_cast<int>(std::ceil(boxHeight)) + 2 * layout.Margin;
+    layout.OriginX = layout.Margin - boxLeft;
+    layout.OriginY = layout.Margin - boxTop;
+    return layout;
+}
+
+// The stroke from (ax, ay) to (bx, by), in pixel coordinates, drawn white with a round brush of
+// the radius given: every pixel whose middle lies within it of the stroke.
+static void BrushStroke(std::vector<uint8_t>& grey, int width, int height, double ax, double ay,
+                        double bx, double by, double radius) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min(ax, bx) - radius)));
+    const int x1 = std::min(width - 1, static_cast<int>(std::ceil(std::max(ax, bx) + radius)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - radius)));
+    const int y1 = std::min(height - 1, static_cast<int>(std::ceil(std::max(ay, by) + radius)));
+    const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const double cx = x + 0.5 - ax, cy = y + 0.5 - ay;
+            const double t =
+                length2 > 0 ? std::clamp((cx * dx + cy * dy) / length2, 0.0, 1.0) : 0.0;
+            const double ex = cx - t * dx, ey = cy - t * dy;
+            if (ex * ex + ey * ey <= radius * radius) {
+                grey[static_cast<size_t>(y) * width + x] = 255;
+            }
+        }
+    }
+}
+
+// The largest text picture, in pixels.
+constexpr int64_t MaxTextPixels = int64_t{1} << 28;
+
+int RunTextCommand(const std::string& text, const std::string& output,
+                   const EngineOptions& options) {
+    const StrokedFont& font = TriplexFontData;
+    bool drawable = false;
+    for (unsigned char c : text) drawable = drawable || (TextGlyph(font, c) >= 0 && c != ' ');
+    if (!drawable) {
+        return EngineFailure("no text to draw: \"" + text +
+                             "\" has no printable character of the font");
+    }
+    const TextDepthLayout layout = LayOutTextDepth(text, options.TextSize);
+    if (layout.Width > MaxSirdsWidth ||
+        static_cast<int64_t>(layout.Width) * layout.Height > MaxTextPixels) {
+        return EngineFailure("cannot write " + output + ": the picture would be " +
+                             std::to_string(layout.Width) + " x " + std::to_string(layout.Height) +
+                             " pixels, too large; take a smaller --size or less text");
+    }
+    std::vector<uint8_t> grey(static_cast<size_t>(layout.Width) * layout.Height, 0);
+    double lastX = 0, lastY = 0;
+    ForEachTextPoint(font, text, [&](double u, double v, bool penDown) {
+        const double x = layout.OriginX + u * layout.Scale, y = layout.OriginY + v * layout.Scale;
+        if (!penDown) {
+            lastX = x;
+            lastY = y;
+        }
+        BrushStroke(grey, layout.Width, layout.Height, lastX, lastY, x, y, layout.Brush);
+        lastX = x;
+        lastY = y;
+    });
+    PngRowWriter writer;
+    std::string reason;
+    if (!BeginPngRows(writer, output, layout.Width, layout.Height, {}, reason)) {
+        return EngineFailure("cannot write " + output + ": " + reason);
+    }
+    for (int y = 0; y < layout.Height; ++y) {
+        if (!WritePngRow(writer, grey.data() + static_cast<size_t>(y) * layout.Width, reason)) {
             AbandonPngRows(writer);
             return EngineFailure("cannot write " + output + ": " + reason);
         }

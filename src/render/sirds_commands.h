@@ -10,7 +10,10 @@
 #include "sirds/sirds.h"
 
 // Which of the engine's commands a command of the companion is, if any.
-enum class EngineCommand { None, Sirds, Decode };
+enum class EngineCommand { None, Sirds, Decode, Text };
+
+// The text command's cap height in pixels: by default, and the range --size takes.
+constexpr int DefaultTextSize = 120, MinTextSize = 8, MaxTextSize = 2000;
 
 struct EngineOptions {
     SirdsSettings Settings = [] {
@@ -23,6 +26,7 @@ struct EngineOptions {
     std::optional<int> MinSeparation, MaxSeparation;
     std::optional<std::string> Pattern;  // --pattern PIC.png: a texture tile for the dots
     bool ColorsGiven = false;            // --colors was given
+    int TextSize = DefaultTextSize;      // text: --size PX, the cap height
     int Threads = 0;                     // 0: one a processor
 };
 
@@ -42,6 +46,22 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
                     uint32_t seed);
 int RunDecodeCommand(const std::string& input, const std::string& output,
                      const EngineOptions& options);
+// text: a grey depth picture of text, white strokes of the triplex font on black.
+int RunTextCommand(const std::string& text, const std::string& output,
+                   const EngineOptions& options);
+
+// Where the text command lays its text: a point (u, v) of the font, in font units from the start
+// of the text's cap line (v down), lies at pixel coordinates (OriginX + u Scale, OriginY + v
+// Scale), pixel (x, y) covering x..x + 1 and y..y + 1. Every stroke is drawn with a round brush of
+// radius Brush pixels: a pixel is white when its middle lies within Brush of a stroke. The
+// picture is the text's box (its advances, from the cap line to the lowest descender, and any
+// stroke beyond them, with the brush) and a margin of Margin pixels all round.
+struct TextDepthLayout {
+    int Width = 0, Height = 0;
+    double Scale = 0, OriginX = 0, OriginY = 0, Brush = 0;
+    int Margin = 0;
+};
+TextDepthLayout LayOutTextDepth(const std::string& text, int size);
 
 // The depth value z (0 the far plane .. 1 the near) the sirds command gives a colour of a drawing:
 // 0 for the background, (16 - c) / 8 for colours 8..15 (colour 15 an eighth of the way, colour 8
