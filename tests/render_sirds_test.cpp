@@ -575,6 +575,8 @@ TEST_F(RenderSirds, TextPictureGrowsWithTheTextAndTheSize) {
     EXPECT_EQ(world.second, hello.second);
     EXPECT_LT(small.first, hello.first * 6 / 10);
     EXPECT_LT(small.second, hello.second * 6 / 10);
+    // The text is not a file: a text that names the output (here an existing one) is no input.
+    ASSERT_EQ(RunRender({"text", D + "a.png", D + "a.png"}), 0);
     // The default cap height is 120 pixels: the stem of an I spans it, and the brush.
     ASSERT_EQ(RunRender({"text", "I", D + "i.png"}), 0);
     int width = 0, height = 0;

@@ -203,7 +203,8 @@ static std::string ParseOptions(const std::vector<std::string>& args, const Rend
     }
     if (options.Files.size() != 2) return args[0] + " takes an input and an output file";
     // Writing the output must never destroy the input, whatever names lead to the one file.
-    if (IsSameFile(options.Files[0], options.Files[1])) {
+    // (The text command's first argument is the text itself, not a file.)
+    if (command.Engine != EngineCommand::Text && IsSameFile(options.Files[0], options.Files[1])) {
         return "the output " + options.Files[1] + " is the input file " + options.Files[0];
     }
     if (command.Engine != EngineCommand::None)
