@@ -196,30 +196,17 @@ void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, in
 
 // ---- Rendering ----
 
+// A row of dots is the row of sources with each pixel's dot put in: a sample takes the colour of
+// the pixel its chain of links ends at.
 SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int width, int y,
                           uint8_t* out, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
-    const int k = settings.Oversample;
-    const int samples = width * k;
-    work.Depth.resize(samples);
-    work.Same.resize(samples);
-    work.Fine.resize(samples);
+    work.Sources.resize(static_cast<size_t>(width));
+    RenderSirdsSourceRow(settings, depth, width, work.Sources.data(), work);
     work.Dots.resize(width);
-
-    for (int x = 0; x < width; ++x) {
-        const auto z = static_cast<float>(SirdsDepth(settings, depth[x]));
-        std::fill_n(work.Depth.begin() + static_cast<ptrdiff_t>(x) * k, k, z);
-    }
-    LinkSirdsRow(settings, work.Depth.data(), samples, k, work.Same.data());
     SirdsRowDots(settings, y, width, work.Dots.data());
-
-    // Right to left, so each sample's partner on the right has its colour already.
-    for (int i = samples - 1; i >= 0; --i) {
-        const int32_t partner = work.Same[i];
-        work.Fine[i] = partner == i ? work.Dots[i / k] : work.Fine[partner];
-    }
-    for (int x = 0; x < width; ++x) out[x] = work.Fine[static_cast<size_t>(x) * k + k / 2];
+    for (int x = 0; x < width; ++x) out[x] = work.Dots[static_cast<size_t>(work.Sources[x])];
     return SirdsError::None;
 }
 
@@ -254,7 +241,7 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
         std::fill_n(work.Depth.begin() + static_cast<ptrdiff_t>(x) * k, k, z);
     }
     LinkSirdsRow(settings, work.Depth.data(), samples, k, work.Same.data());
-    // As RenderSirdsRow colours the samples, with the pixel a colour comes from for the colour.
+    // Right to left, so each sample's partner on the right has its source already.
     for (int i = samples - 1; i >= 0; --i) {
         const int32_t partner = work.Same[i];
         work.From[i] = partner == i ? i / k : work.From[partner];

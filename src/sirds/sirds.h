@@ -92,11 +92,11 @@ void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots
 // What a row needs besides its input and output, kept by the caller so rows can be rendered one
 // after another without allocating; any content is overwritten. One a thread.
 struct SirdsRowWork {
-    std::vector<float> Depth;   // the row's depth z, Oversample samples a pixel
-    std::vector<int32_t> Same;  // each sample's link to the right (itself when it has none)
-    std::vector<uint8_t> Fine;  // the colour of each sample
-    std::vector<uint8_t> Dots;  // the row's random dots, one a pixel
-    std::vector<int32_t> From;  // the pixel each sample's colour comes from (RenderSirdsSourceRow)
+    std::vector<float> Depth;      // the row's depth z, Oversample samples a pixel
+    std::vector<int32_t> Same;     // each sample's link to the right (itself when it has none)
+    std::vector<uint8_t> Dots;     // the row's random dots, one a pixel
+    std::vector<int32_t> From;     // the pixel each sample's colour comes from
+    std::vector<int32_t> Sources;  // the pixel each output pixel's colour comes from
 };
 
 // The links of one row of depth z (already mapped by SirdsDepth), `scale` samples a pixel: for
