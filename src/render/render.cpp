@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <new>
 
@@ -77,15 +79,21 @@ uint8_t DepthColor(uint8_t grey) {
 }
 
 // The state of one PNG read. The decoding procedure changes only what lives here, never its own
-// locals, because a longjmp back into it leaves changed locals undefined.
+// locals, because a longjmp back into it leaves changed locals undefined. The bytes come from an
+// open file or from memory; the pixels are RGBA, 8 bits a channel or 16 (host order).
 struct PngRead {
     png_structp Png = nullptr;
     png_infop Info = nullptr;
+    FILE* File = nullptr;
+    const std::vector<uint8_t>* Bytes = nullptr;
+    size_t At = 0;
+    bool Sixteen = false;
     char Message[200] = "";
     char Warning[200] = "";  // the last warning: libpng explains some refusals only there
     uint32_t Width = 0;
     uint32_t Height = 0;
     std::vector<uint8_t> Rgba;
+    std::vector<uint16_t> Rgba16;
     std::vector<png_bytep> Rows;
 };
 
@@ -102,11 +110,22 @@ static void PngWarned(png_structp png, png_const_charp message) {
     std::snprintf(read->Warning, sizeof read->Warning, "%s", message);
 }
 
-// Decodes the whole file into 8-bit RGBA. Holds no object with a destructor, so a longjmp from
+static void PngBytesFromMemory(png_structp png, png_bytep data, png_size_t length) {
+    PngRead* read = static_cast<PngRead*>(png_get_io_ptr(png));
+    if (read->Bytes->size() - read->At < length) png_error(png, "the picture is cut short");
+    std::memcpy(data, read->Bytes->data() + read->At, length);
+    read->At += length;
+}
+
+// Decodes the whole picture into RGBA. Holds no object with a destructor, so a longjmp from
 // libpng skips nothing.
-static bool DecodeRgba(FILE* file, PngRead* read) {
+static bool DecodeRgba(PngRead* read) {
     if (setjmp(png_jmpbuf(read->Png))) return false;
-    png_init_io(read->Png, file);
+    if (read->Bytes != nullptr) {
+        png_set_read_fn(read->Png, read, PngBytesFromMemory);
+    } else {
+        png_init_io(read->Png, read->File);
+    }
     png_set_user_limits(read->Png, MaxPictureSide, MaxPictureSide);
     // Only the image chunks and tRNS change the pixels; every other chunk is skipped unheld, so
     // a tiny file declaring a chunk of gigabytes cannot make the reader reserve them.
@@ -118,18 +137,64 @@ static bool DecodeRgba(FILE* file, PngRead* read) {
         png_error(read->Png, "picture too large");
     }
     png_set_expand(read->Png);
-    png_set_scale_16(read->Png);
+    if (read->Sixteen) {
+        png_set_expand_16(read->Png);  // 8 bits v become 257 v: the same fraction of white
+        if constexpr (std::endian::native == std::endian::little) png_set_swap(read->Png);
+    } else {
+        png_set_scale_16(read->Png);
+    }
     png_set_gray_to_rgb(read->Png);
-    png_set_add_alpha(read->Png, 0xFF, PNG_FILLER_AFTER);
+    png_set_add_alpha(read->Png, read->Sixteen ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(read->Png);
     png_read_update_info(read->Png, read->Info);
-    const size_t rowBytes = static_cast<size_t>(read->Width) * 4;
+    const size_t rowValues = static_cast<size_t>(read->Width) * 4;
+    const size_t rowBytes = rowValues * (read->Sixteen ? 2 : 1);
     if (png_get_rowbytes(read->Png, read->Info) != rowBytes) png_error(read->Png, "unusual layout");
-    read->Rgba.resize(rowBytes * read->Height);
     read->Rows.resize(read->Height);
-    for (uint32_t y = 0; y < read->Height; ++y) read->Rows[y] = read->Rgba.data() + rowBytes * y;
+    if (read->Sixteen) {
+        read->Rgba16.resize(rowValues * read->Height);
+        for (uint32_t y = 0; y < read->Height; ++y)
+            read->Rows[y] = reinterpret_cast<png_bytep>(read->Rgba16.data() + rowValues * y);
+    } else {
+        read->Rgba.resize(rowBytes * read->Height);
+        for (uint32_t y = 0; y < read->Height; ++y)
+            read->Rows[y] = read->Rgba.data() + rowBytes * y;
+    }
     png_read_image(read->Png, read->Rows.data());
     png_read_end(read->Png, nullptr);
+    return true;
+}
+
+// One read from start to end; false with libpng's reason (and its last warning) in why.
+static bool RunPngRead(PngRead& read, std::string& why) {
+    read.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, PngFailed, PngWarned);
+    if (read.Png != nullptr) read.Info = png_create_info_struct(read.Png);
+    bool ok = false;
+    if (read.Info == nullptr) {
+        std::snprintf(read.Message, sizeof read.Message, "out of memory");
+    } else {
+        try {
+            ok = DecodeRgba(&read);
+        } catch (const std::bad_alloc&) {
+            std::snprintf(read.Message, sizeof read.Message, "out of memory");
+        }
+    }
+    png_destroy_read_struct(&read.Png, &read.Info, nullptr);
+    if (ok) return true;
+    why = read.Message;
+    if (read.Warning[0] != 0) why = std::string(read.Warning) + "; " + why;
+    return false;
+}
+
+bool DecodePngRgba16(const std::vector<uint8_t>& bytes, int& width, int& height,
+                     std::vector<uint16_t>& rgba, std::string& why) {
+    PngRead read;
+    read.Bytes = &bytes;
+    read.Sixteen = true;
+    if (!RunPngRead(read, why)) return false;
+    width = static_cast<int>(read.Width);
+    height = static_cast<int>(read.Height);
+    rgba = std::move(read.Rgba16);
     return true;
 }
 
@@ -147,23 +212,11 @@ bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& err
         return false;
     }
     PngRead read;
-    read.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, PngFailed, PngWarned);
-    if (read.Png != nullptr) read.Info = png_create_info_struct(read.Png);
-    bool ok = false;
-    if (read.Info == nullptr) {
-        std::snprintf(read.Message, sizeof read.Message, "out of memory");
-    } else {
-        try {
-            ok = DecodeRgba(file, &read);
-        } catch (const std::bad_alloc&) {
-            std::snprintf(read.Message, sizeof read.Message, "out of memory");
-        }
-    }
-    png_destroy_read_struct(&read.Png, &read.Info, nullptr);
+    read.File = file;
+    std::string why;
+    const bool ok = RunPngRead(read, why);
     std::fclose(file);
     if (!ok) {
-        std::string why = read.Message;
-        if (read.Warning[0] != 0) why = std::string(read.Warning) + "; " + why;
         error = path + ": not a readable PNG picture (" + why + ")";
         return false;
     }

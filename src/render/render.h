@@ -59,6 +59,11 @@ uint8_t DepthColor(uint8_t grey);
 // message on any failure; nothing is kept of a damaged picture.
 bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error);
 
+// The same decoding from bytes in memory, kept in 16 bits a channel (host order, 8-bit pictures
+// as 257 v) as RGBA; false with libpng's reason.
+bool DecodePngRgba16(const std::vector<uint8_t>& bytes, int& width, int& height,
+                     std::vector<uint16_t>& rgba, std::string& why);
+
 // The window shows the 640 x 350 page at the 4:3 shape of the monitors of the time, 640 x 480, so
 // a screen pixel is 480/350 (48/35) as tall as it is wide.
 constexpr int ShapedScreenHeight = ScreenWidth * 3 / 4;

@@ -3,16 +3,12 @@
 // the output in blocks, so the output's memory does not grow with its height.
 #include "render/sirds_commands.h"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <thread>
@@ -223,90 +219,13 @@ struct DepthSource {
 
 // ---- Depth PNGs in 16 bits ----
 
-// The state of one read. The decoding procedure changes only what lives here, never its own
-// locals, because a longjmp back into it leaves changed locals undefined.
-struct DepthPngRead {
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
-    const std::vector<uint8_t>* Bytes = nullptr;
-    size_t At = 0;
-    char Message[200] = "";
-    uint32_t Width = 0, Height = 0;
-    std::vector<uint16_t> Rgba;
-    std::vector<png_bytep> Rows;
-};
-
-static void DepthPngFailed(png_structp png, png_const_charp message) {
-    DepthPngRead* read = static_cast<DepthPngRead*>(png_get_error_ptr(png));
-    std::snprintf(read->Message, sizeof read->Message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-static void DepthPngWarned(png_structp, png_const_charp) {}
-
-static void DepthPngBytes(png_structp png, png_bytep data, png_size_t length) {
-    DepthPngRead* read = static_cast<DepthPngRead*>(png_get_io_ptr(png));
-    if (read->Bytes->size() - read->At < length) png_error(png, "the picture is cut short");
-    std::memcpy(data, read->Bytes->data() + read->At, length);
-    read->At += length;
-}
-
-// Decodes the whole picture into 16-bit RGBA, host order. Holds no object with a destructor, so a
-// longjmp from libpng skips nothing.
-static bool DecodeDepthRgba(DepthPngRead* read) {
-    if (setjmp(png_jmpbuf(read->Png))) return false;
-    png_set_read_fn(read->Png, read, DepthPngBytes);
-    png_set_user_limits(read->Png, MaxPictureSide, MaxPictureSide);
-    png_set_keep_unknown_chunks(read->Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_read_info(read->Png, read->Info);
-    read->Width = png_get_image_width(read->Png, read->Info);
-    read->Height = png_get_image_height(read->Png, read->Info);
-    if (static_cast<uint64_t>(read->Width) * read->Height > MaxPicturePixels) {
-        png_error(read->Png, "picture too large");
-    }
-    png_set_expand(read->Png);
-    png_set_expand_16(read->Png);  // 8 bits v become 257 v: the same fraction of white
-    png_set_gray_to_rgb(read->Png);
-    png_set_add_alpha(read->Png, 0xFFFF, PNG_FILLER_AFTER);
-    if constexpr (std::endian::native == std::endian::little) png_set_swap(read->Png);
-    png_set_interlace_handling(read->Png);
-    png_read_update_info(read->Png, read->Info);
-    const size_t rowValues = static_cast<size_t>(read->Width) * 4;
-    if (png_get_rowbytes(read->Png, read->Info) != rowValues * 2) {
-        png_error(read->Png, "unusual layout");
-    }
-    read->Rgba.resize(rowValues * read->Height);
-    read->Rows.resize(read->Height);
-    for (uint32_t y = 0; y < read->Height; ++y) {
-        read->Rows[y] = reinterpret_cast<png_bytep>(read->Rgba.data() + rowValues * y);
-    }
-    png_read_image(read->Png, read->Rows.data());
-    png_read_end(read->Png, nullptr);
-    return true;
-}
-
 // A PNG of any kind decoded into 16-bit RGBA, host order. "" or the failure.
 static std::string DecodePngRgba16(const std::vector<uint8_t>& bytes, const std::string& name,
                                    int& width, int& height, std::vector<uint16_t>& rgba) {
-    DepthPngRead read;
-    read.Bytes = &bytes;
-    read.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, DepthPngFailed, DepthPngWarned);
-    if (read.Png != nullptr) read.Info = png_create_info_struct(read.Png);
-    bool ok = false;
-    if (read.Info == nullptr) {
-        std::snprintf(read.Message, sizeof read.Message, "out of memory");
-    } else {
-        try {
-            ok = DecodeDepthRgba(&read);
-        } catch (const std::bad_alloc&) {
-            std::snprintf(read.Message, sizeof read.Message, "out of memory");
-        }
+    std::string why;
+    if (!DecodePngRgba16(bytes, width, height, rgba, why)) {
+        return name + ": not a readable PNG picture (" + why + ")";
     }
-    png_destroy_read_struct(&read.Png, &read.Info, nullptr);
-    if (!ok) return name + ": not a readable PNG picture (" + read.Message + ")";
-    width = static_cast<int>(read.Width);
-    height = static_cast<int>(read.Height);
-    rgba = std::move(read.Rgba);
     return "";
 }
 
