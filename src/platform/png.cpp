@@ -2,20 +2,10 @@
 // careful writer, so that a picture appears complete or not at all.
 #include "platform/png.h"
 
-#include <png.h>
-
 #include <new>
 #include <vector>
 
-// Where libpng's bytes go: gathered into blocks and handed to the output. The first failure is
-// kept, and libpng is stopped there.
-struct PngSink {
-    OutputFile* Out = nullptr;
-    std::vector<uint8_t> Pending;
-    std::string Reason;
-};
-
-static bool FlushSink(PngSink& sink) {
+bool FlushPngSink(PngSink& sink) {
     if (sink.Pending.empty()) return true;
     const bool ok =
         WriteOutputBytes(*sink.Out, sink.Pending.data(), sink.Pending.size(), sink.Reason);
@@ -28,7 +18,7 @@ static void SinkWrite(png_structp png, png_bytep data, png_size_t length) {
     bool ok = true;
     try {  // nothing may be thrown through libpng
         sink.Pending.insert(sink.Pending.end(), data, data + length);
-        if (sink.Pending.size() >= 64 * 1024) ok = FlushSink(sink);
+        if (sink.Pending.size() >= 64 * 1024) ok = FlushPngSink(sink);
     } catch (const std::bad_alloc&) {
         sink.Reason = "out of memory";
         ok = false;
@@ -44,6 +34,13 @@ static void PngWriteFailed(png_structp png, png_const_charp) {
 }
 static void PngWriteWarned(png_structp, png_const_charp) {}
 
+png_structp CreatePngWriteToSink(PngSink& sink) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngWriteFailed, PngWriteWarned);
+    if (png != nullptr) png_set_write_fn(png, &sink, SinkWrite, SinkFlush);
+    return png;
+}
+
 // How the pixels fill the picture: each pixel ColumnScale columns wide, and picture row y showing
 // pixel row SourceRows[y].
 struct PictureLayout {
@@ -54,8 +51,7 @@ struct PictureLayout {
 // Writes the picture into the sink; false when libpng or the output reports an error.
 static bool WritePngStream(PngSink* sink, const uint8_t* pixels, int width,
                            const PictureLayout& layout) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngWriteFailed, PngWriteWarned);
+    png_structp png = CreatePngWriteToSink(*sink);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -70,7 +66,6 @@ static bool WritePngStream(PngSink* sink, const uint8_t* pixels, int width,
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, sink, SinkWrite, SinkFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width * scale), static_cast<png_uint_32>(rows),
                  4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -97,7 +92,7 @@ static bool WritePngStream(PngSink* sink, const uint8_t* pixels, int width,
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return FlushSink(*sink);
+    return FlushPngSink(*sink);
 }
 
 // Encodes the picture into an output already begun; on failure the output is abandoned.

@@ -1,11 +1,27 @@
 // PNG pictures of pages: colour indices in the adapter's default palette.
 #pragma once
 
+#include <png.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "disk/careful_file.h"
 #include "platform/platform.h"
+
+// libpng's bytes on their way to a careful output: gathered into blocks and handed on. The first
+// failure is kept, and libpng is stopped there.
+struct PngSink {
+    OutputFile* Out = nullptr;
+    std::vector<uint8_t> Pending;
+    std::string Reason;
+};
+// A libpng write struct whose bytes go to sink and whose errors end the write quietly (the caller
+// tells the reason); nullptr when libpng has no memory.
+png_structp CreatePngWriteToSink(PngSink& sink);
+// Hands the bytes still gathered to the output; false with the reason kept in the sink.
+bool FlushPngSink(PngSink& sink);
 
 // Writes width x height colour indices (rows top first) as a PNG, each pixel scale x scale,
 // through the careful writer: the picture appears complete or not at all, and what kinds of

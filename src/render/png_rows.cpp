@@ -6,43 +6,14 @@
 #include <csetjmp>
 #include <new>
 
-static bool FlushPending(PngRowWriter& writer) {
-    if (writer.Pending.empty()) return true;
-    const bool ok =
-        WriteOutputBytes(writer.Out, writer.Pending.data(), writer.Pending.size(), writer.Reason);
-    writer.Pending.clear();
-    return ok;
-}
-
-static void RowSinkWrite(png_structp png, png_bytep data, png_size_t length) {
-    PngRowWriter& writer = *static_cast<PngRowWriter*>(png_get_io_ptr(png));
-    bool ok = true;
-    try {  // nothing may be thrown through libpng
-        writer.Pending.insert(writer.Pending.end(), data, data + length);
-        if (writer.Pending.size() >= 64 * 1024) ok = FlushPending(writer);
-    } catch (const std::bad_alloc&) {
-        writer.Reason = "out of memory";
-        ok = false;
-    }
-    if (!ok) png_error(png, "write failed");
-}
-
-static void RowSinkFlush(png_structp) {}
-
-static void RowWriteFailed(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-static void RowWriteWarned(png_structp, png_const_charp) {}
-
 static std::string WriterReason(const PngRowWriter& writer) {
-    return writer.Reason.empty() ? "the picture could not be encoded" : writer.Reason;
+    return writer.Sink.Reason.empty() ? "the picture could not be encoded" : writer.Sink.Reason;
 }
 
 // colors 2..256 a palette, 0 grey, -1 RGB.
 static bool StartStream(PngRowWriter* writer, int width, int height, const png_color* palette,
                         int colors) {
     if (setjmp(png_jmpbuf(writer->Png))) return false;
-    png_set_write_fn(writer->Png, writer, RowSinkWrite, RowSinkFlush);
     int bits = 8;
     if (colors > 0) bits = colors <= 2 ? 1 : colors <= 4 ? 2 : colors <= 16 ? 4 : 8;
     const int type = colors > 0    ? PNG_COLOR_TYPE_PALETTE
@@ -62,8 +33,8 @@ static bool BeginStream(PngRowWriter& writer, const std::string& name, int width
                         const png_color* palette, int colors, std::string& reason) {
     if (!BeginOutputFile(name, FileKinds::StreamsToo, writer.Out, reason)) return false;
     writer.Width = width;
-    writer.Png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, RowWriteFailed, RowWriteWarned);
+    writer.Sink.Out = &writer.Out;
+    writer.Png = CreatePngWriteToSink(writer.Sink);
     if (writer.Png != nullptr) writer.Info = png_create_info_struct(writer.Png);
     if (writer.Info == nullptr) {
         reason = "out of memory";
@@ -122,7 +93,7 @@ static bool EndStream(PngRowWriter* writer) {
 }
 
 bool FinishPngRows(PngRowWriter& writer, std::string& reason) {
-    if (!EndStream(&writer) || !FlushPending(writer)) {
+    if (!EndStream(&writer) || !FlushPngSink(writer.Sink)) {
         reason = WriterReason(writer);
         AbandonPngRows(writer);
         return false;
@@ -133,6 +104,6 @@ bool FinishPngRows(PngRowWriter& writer, std::string& reason) {
 
 void AbandonPngRows(PngRowWriter& writer) {
     if (writer.Png != nullptr) png_destroy_write_struct(&writer.Png, &writer.Info);
-    writer.Pending.clear();
+    writer.Sink.Pending.clear();
     AbandonOutputFile(writer.Out);
 }

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "disk/careful_file.h"
+#include "platform/png.h"
 
 // One picture being written. Its fields are the writer's own.
 struct PngRowWriter {
     png_structp Png = nullptr;
     png_infop Info = nullptr;
     OutputFile Out;
-    std::vector<uint8_t> Pending;  // libpng's bytes not yet handed to the output
-    std::string Reason;            // the output's first failure
+    PngSink Sink;  // libpng's bytes on their way to Out
     int Width = 0;
 };
 
