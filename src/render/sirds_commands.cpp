@@ -260,9 +260,10 @@ static bool HasPngSignature(const std::vector<uint8_t>& bytes) {
     return bytes.size() >= 8 && std::equal(Signature, Signature + 8, bytes.begin());
 }
 
-// Reads the whole input once, then tells a drawing file from a PNG by its content. "" or the
-// failure.
-static std::string ReadDepthSource(const std::string& name, DepthSource& source) {
+// Reads a whole input of the engine's commands ("-" too), at most MaxInputBytes; "" or the failure,
+// `kind` naming what the input should have been.
+static std::string ReadWholeInput(const std::string& name, const std::string& kind,
+                                  std::vector<uint8_t>& bytes) {
     int fd = -1;
     std::string reason;
     switch (OpenInputFile(name, FileKinds::StreamsToo, fd, reason)) {
@@ -270,19 +271,27 @@ static std::string ReadDepthSource(const std::string& name, DepthSource& source)
             break;
         case InputResult::Missing:
             if (reason.rfind("no such file", 0) == 0) return name + ": no such file";
-            return name + ": not a drawing file or a picture (" + reason + ")";
+            return name + ": not " + kind + " (" + reason + ")";
         case InputResult::NotOrdinary:
-            return name + ": not a drawing file or a picture (" + reason + ")";
+            return name + ": not " + kind + " (" + reason + ")";
         case InputResult::Unreadable:
             return name + ": cannot be read: " + reason;
     }
-    std::vector<uint8_t> bytes;
     const bool read = ReadInputBytes(fd, MaxInputBytes + 1, bytes, reason);
     close(fd);  // "-" is a copy of standard input's descriptor
     if (!read) return name + ": cannot be read: " + reason;
     if (bytes.size() > MaxInputBytes) {
         return name + ": more than " + std::to_string(MaxInputBytes) + " bytes, too large";
     }
+    return "";
+}
+
+// Reads the whole input once, then tells a drawing file from a PNG by its content. "" or the
+// failure.
+static std::string ReadDepthSource(const std::string& name, DepthSource& source) {
+    std::vector<uint8_t> bytes;
+    const std::string problem = ReadWholeInput(name, "a drawing file or a picture", bytes);
+    if (!problem.empty()) return problem;
     if (IsDrawingBytes(bytes)) {
         if (!OpenRenderGraphics()) return "graphics mode refused";
         const ImageBlock block(bytes.begin(), bytes.begin() + DrawingFileSize);
@@ -334,26 +343,9 @@ static bool TileColorIndex(TextureTile& tile, std::unordered_map<uint32_t, int>&
 // Reads the tile of --pattern, any PNG; with guide marks their black and white join its colours.
 // "" or the failure.
 static std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile) {
-    int fd = -1;
-    std::string reason;
-    switch (OpenInputFile(name, FileKinds::StreamsToo, fd, reason)) {
-        case InputResult::Ok:
-            break;
-        case InputResult::Missing:
-            if (reason.rfind("no such file", 0) == 0) return name + ": no such file";
-            return name + ": not a picture (" + reason + ")";
-        case InputResult::NotOrdinary:
-            return name + ": not a picture (" + reason + ")";
-        case InputResult::Unreadable:
-            return name + ": cannot be read: " + reason;
-    }
     std::vector<uint8_t> bytes;
-    const bool read = ReadInputBytes(fd, MaxInputBytes + 1, bytes, reason);
-    close(fd);
-    if (!read) return name + ": cannot be read: " + reason;
-    if (bytes.size() > MaxInputBytes) {
-        return name + ": more than " + std::to_string(MaxInputBytes) + " bytes, too large";
-    }
+    const std::string read = ReadWholeInput(name, "a picture", bytes);
+    if (!read.empty()) return read;
     if (!HasPngSignature(bytes)) return name + ": not a PNG picture";
     std::vector<uint16_t> rgba;
     const std::string problem = DecodePngRgba16(bytes, name, tile.Width, tile.Height, rgba);
