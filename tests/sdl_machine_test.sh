@@ -9,24 +9,8 @@
 # Usage: sdl_machine_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=$(realpath "${1:?usage: sdl_machine_test.sh BUILD_DIR SOURCE_DIR}")
-program=$build/quorvantis
-replay=$build/quorvantis-replay
-render=$build/quorvantis-render
-[ -x "$program" ] && [ -x "$replay" ] && [ -x "$render" ] ||
-    { echo "FAIL: build $program, $replay and $render first"; exit 1; }
-
 source "$(dirname "$0")/xvfb_lib.sh"
-trap cleanup EXIT
-make_work
-need_tools Xvfb xdotool xwd convert compare cmp
-
-# The sanitized test build reports the X and sound libraries' own leaks; those are not ours.
-export ASAN_OPTIONS=detect_leaks=0
-
-mkdir "$work/run" "$work/reference"
-cp "$build/quorvant.dat" "$work/run/"
-cp "$build/quorvant.dat" "$work/reference/"
+start_window_test "${1:?usage: sdl_machine_test.sh BUILD_DIR SOURCE_DIR}"
 
 # ---- Without a display: the program's two lines on standard error and nothing else (the Wayland
 # client library has its complaint about a missing XDG_RUNTIME_DIR to make).

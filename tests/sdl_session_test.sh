@@ -7,24 +7,8 @@
 # Usage: sdl_session_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=$(realpath "${1:?usage: sdl_session_test.sh BUILD_DIR SOURCE_DIR}")
-program=$build/quorvantis
-replay=$build/quorvantis-replay
-render=$build/quorvantis-render
-[ -x "$program" ] && [ -x "$replay" ] && [ -x "$render" ] ||
-    { echo "FAIL: build $program, $replay and $render first"; exit 1; }
-
 source "$(dirname "$0")/xvfb_lib.sh"
-trap cleanup EXIT
-make_work
-need_tools Xvfb xdotool xwd convert compare cmp
-
-# The sanitized test build reports the X and sound libraries' own leaks; those are not ours.
-export ASAN_OPTIONS=detect_leaks=0
-
-mkdir "$work/run" "$work/reference"
-cp "$build/quorvant.dat" "$work/run/"
-cp "$build/quorvant.dat" "$work/reference/"
+start_window_test "${1:?usage: sdl_session_test.sh BUILD_DIR SOURCE_DIR}"
 
 # The places the session uses, in screen pixels: the middles of buttons, and points on the canvas
 # (x 208..608, y 25..265).

@@ -6,24 +6,8 @@
 # Usage: sdl_window_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=$(realpath "${1:?usage: sdl_window_test.sh BUILD_DIR SOURCE_DIR}")
-program=$build/quorvantis
-replay=$build/quorvantis-replay
-for tool in Xvfb xdotool xwd convert compare; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh)"; exit 1; }
-done
-[ -x "$program" ] && [ -x "$replay" ] || { echo "FAIL: build $program and $replay first"; exit 1; }
-
 source "$(dirname "$0")/xvfb_lib.sh"
-trap cleanup EXIT
-make_work
-
-# The sanitized test build reports the X and sound libraries' own leaks; those are not ours.
-export ASAN_OPTIONS=detect_leaks=0
-
-mkdir "$work/run" "$work/reference"
-cp "$build/quorvant.dat" "$work/run/"
-cp "$build/quorvant.dat" "$work/reference/"
+start_window_test "${1:?usage: sdl_window_test.sh BUILD_DIR SOURCE_DIR}"
 
 # ---- Without a display: the graphics failure, on standard error, exit code 1.
 set +e

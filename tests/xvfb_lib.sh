@@ -40,6 +40,25 @@ fail() {
     exit 1
 }
 
+# The start of a window test on BUILD_DIR: its three programs, the tools, the exit trap, and a
+# fresh $work with run/ and reference/ each holding the icon file.
+start_window_test() {
+    build=$(realpath "$1")
+    program=$build/quorvantis
+    replay=$build/quorvantis-replay
+    render=$build/quorvantis-render
+    [ -x "$program" ] && [ -x "$replay" ] && [ -x "$render" ] ||
+        { echo "FAIL: build $program, $replay and $render first"; exit 1; }
+    trap cleanup EXIT
+    make_work
+    need_tools Xvfb xdotool xwd convert compare cmp
+    # The sanitized test build reports the X and sound libraries' own leaks; those are not ours.
+    export ASAN_OPTIONS=detect_leaks=0
+    mkdir "$work/run" "$work/reference"
+    cp "$build/quorvant.dat" "$work/run/"
+    cp "$build/quorvant.dat" "$work/reference/"
+}
+
 need_tools() {
     for tool in "$@"; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh)"
