@@ -43,7 +43,6 @@ struct OutputFile {
     enum class Way { None, Replace, InPlace, Stream };
     Way How = Way::None;
     int Fd = -1;
-    bool OwnsFd = true;             // false for standard output
     std::string Target;             // the ordinary file that takes the bytes, links followed
     std::string Directory;          // the target's folder
     std::string TemporaryName;      // a named temporary file in that folder, when there is one
