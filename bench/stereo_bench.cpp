@@ -1,9 +1,16 @@
-// Speed of the stereogram generator on the replay machine: an empty canvas (the dot field
-// alone), a canvas filled with one colour (every pixel copies dots) and a busy drawing. Reported
-// per call and as canvas pixels per second.
+// Speed of the stereogram generator on the replay machine, beside a plain version of the same
+// rule on plain arrays (the anchor): an empty canvas (the dot field alone), a canvas filled with
+// one colour (every pixel copies dots) and a busy drawing. Each iteration runs both, one after
+// the other, from the same random state, and checks that they give the same bytes. The time
+// column is the generator's mean; ours_us and plain_us are the medians of the generator and the
+// anchor in the same run, ratio the one over the other.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "gfx/graph.h"
 #include "platform/replay/replay.h"
@@ -47,16 +54,70 @@ static void DrawBusyCanvas() {
     }
 }
 
-static void RunGenerator(benchmark::State& state) {
+// The anchor: the rule written straight out on two plain arrays, in plain ints, with the
+// constants of the program's screen (field origin (79, 54), shift scale 1).
+using PlainPage = uint8_t[350][640];
+
+static void PlainStereogram(const PlainPage& canvas, PlainPage& picture, RandomSource& random) {
+    for (int left : {279, 359})
+        for (int y = 46; y <= 48; ++y)
+            for (int x = left; x <= left + 2; ++x)
+                if (!(x == left + 1 && y == 47)) picture[y][x] = 15;
+    for (int x = 1; x <= 80; ++x)
+        for (int y = 1; y <= 80; ++y) {
+            const uint8_t c = static_cast<uint8_t>(static_cast<int>(NextRandom(random) * 2.0) * 15);
+            for (int j = 0; j <= 5; ++j)
+                for (int k = 0; k <= 2; ++k) picture[54 + y + k * 80][79 + x + j * 80] = c;
+        }
+    for (int x = 608; x >= 208; --x)
+        for (int y = 25; y <= 265; ++y) {
+            const int a = canvas[y][x];
+            if (a == 0) continue;
+            const int tx = x - 208 + 79, ty = y - 25 + 54;
+            const int n = (x - 208) / 80 + 1;
+            const uint8_t d = picture[ty][tx];
+            for (int l = 1; l <= n; ++l) picture[ty][(16 - a) + tx - (l - 1) * 80] = d;
+        }
+}
+
+static double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+static void RunBesideAnchor(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    static PlainPage canvas, picture;
+    std::memcpy(canvas, PagePixels(0), sizeof canvas);
+    RandomSource plainRandom;
+    SeedRandom(plainRandom, 1);
+    std::vector<double> ours, plain;
     for (auto _ : state) {
-        state.PauseTiming();
         SetActivePage(1);
         SetFillStyle(SolidFill, 0);
         Bar(0, 0, 639, 349);
         SetVisualPage(1);
-        state.ResumeTiming();
+        const Clock::time_point t0 = Clock::now();
         GenerateStereogram();
+        const Clock::time_point t1 = Clock::now();
+        std::memset(picture, 0, sizeof picture);
+        const Clock::time_point t2 = Clock::now();
+        PlainStereogram(canvas, picture, plainRandom);
+        const Clock::time_point t3 = Clock::now();
+        benchmark::DoNotOptimize(picture);
+        if (std::memcmp(PagePixels(1), picture, sizeof picture) != 0) {
+            state.SkipWithError("the generator and the anchor gave different pictures");
+            break;
+        }
+        const double ourSeconds = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(ourSeconds);
+        ours.push_back(ourSeconds * 1e6);
+        plain.push_back(std::chrono::duration<double>(t3 - t2).count() * 1e6);
     }
+    const double ourMedian = Median(ours), plainMedian = Median(plain);
+    state.counters["ours_us"] = ourMedian;
+    state.counters["plain_us"] = plainMedian;
+    state.counters["ratio"] = plainMedian > 0 ? ourMedian / plainMedian : 0.0;
     state.SetItemsProcessed(state.iterations() * CanvasPixels);
     CloseGraph();
 }
@@ -64,20 +125,20 @@ static void RunGenerator(benchmark::State& state) {
 static void BM_GenerateEmptyCanvas(benchmark::State& state) {
     StartMachine();
     FillCanvas(0);
-    RunGenerator(state);
+    RunBesideAnchor(state);
 }
-BENCHMARK(BM_GenerateEmptyCanvas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateEmptyCanvas)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 static void BM_GenerateFilledCanvas(benchmark::State& state) {
     StartMachine();
     FillCanvas(12);
-    RunGenerator(state);
+    RunBesideAnchor(state);
 }
-BENCHMARK(BM_GenerateFilledCanvas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateFilledCanvas)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 static void BM_GenerateBusyDrawing(benchmark::State& state) {
     StartMachine();
     DrawBusyCanvas();
-    RunGenerator(state);
+    RunBesideAnchor(state);
 }
-BENCHMARK(BM_GenerateBusyDrawing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateBusyDrawing)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,5 @@
 // The graphics layer's set-up and primitives: InitGraph and its failures, pages, XOR lines and
-// rectangles, the dashed pattern, bars, circles and discs, and flood fill.
+// rectangles, the dashed pattern, bars, pixel rows, circles and discs, and flood fill.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,6 +209,51 @@ TEST_F(DrawTest, BarFillsBothCornersInEitherOrderWithoutOutline) {
     SetWriteMode(XORPut);
     Bar(10, 20, 50, 60);
     EXPECT_EQ(GetPixel(30, 40), 11);
+}
+
+// A pixel row reads and writes exactly what GetPixel and PutPixel do pixel by pixel: through the
+// viewport, clipped to it when clipping is on and always to the screen, colours taken & 15.
+TEST_F(DrawTest, PixelRowsAreGetPixelAndPutPixelAlongARow) {
+    struct Case {
+        int16_t View[4];
+        bool Clip;
+        int16_t X, Y, Count;
+    };
+    const Case cases[] = {
+        {{0, 0, 639, 349}, true, 0, 0, 640},    {{0, 0, 639, 349}, true, -30, 349, 100},
+        {{0, 0, 639, 349}, true, 600, 10, 300}, {{0, 0, 639, 349}, true, 5, 350, 40},
+        {{0, 0, 639, 349}, true, -700, 3, 50},  {{100, 50, 300, 80}, true, -20, 10, 400},
+        {{100, 50, 300, 80}, true, 10, 40, 50}, {{100, 50, 300, 80}, false, -20, 40, 700},
+        {{0, 0, 639, 349}, true, 7, 7, 0},
+    };
+    std::vector<uint8_t> colors(700);
+    for (size_t i = 0; i < colors.size(); ++i) colors[i] = static_cast<uint8_t>(i * 37 + 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.X << "," << c.Y << " x" << c.Count);
+        SetViewPort(0, 0, 639, 349, true);
+        PaintNoise();
+        SetViewPort(c.View[0], c.View[1], c.View[2], c.View[3], c.Clip);
+        std::vector<uint8_t> row(static_cast<size_t>(c.Count) + 1, 99);
+        GetPixelRow(c.X, c.Y, c.Count, row.data());
+        for (int16_t k = 0; k < c.Count; ++k)
+            ASSERT_EQ(row[k], GetPixel(static_cast<int16_t>(c.X + k), c.Y)) << k;
+        EXPECT_EQ(row.back(), 99);  // nothing past the run
+
+        const Page before = Snapshot();
+        for (int16_t k = 0; k < c.Count; ++k)
+            PutPixel(static_cast<int16_t>(c.X + k), c.Y, colors[k]);
+        const Page byPixels = Snapshot();
+        SetViewPort(0, 0, 639, 349, true);
+        PaintNoise();
+        ASSERT_EQ(Snapshot(), before);
+        SetViewPort(c.View[0], c.View[1], c.View[2], c.View[3], c.Clip);
+        const uint32_t version = PageVersion(0);
+        PutPixelRow(c.X, c.Y, c.Count, colors.data());
+        EXPECT_EQ(Snapshot(), byPixels);
+        if (c.Count > 0) {
+            EXPECT_GT(PageVersion(0), version);
+        }
+    }
 }
 
 TEST_F(DrawTest, CircleAndDiscExtentsFollowTheAspectRule) {

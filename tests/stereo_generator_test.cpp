@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "gfx/graph.h"
@@ -63,6 +64,16 @@ Picture ExpectedPicture(const Picture& page0, uint32_t seed) {
             for (int l = 1; l <= copies; ++l) At(p, (16 - a) + tx - (l - 1) * 80, ty) = d;
         }
     return p;
+}
+
+// The pixels where two pictures differ, the first few of them named.
+int Mismatches(const Picture& p, const Picture& expected) {
+    int mismatches = 0;
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (At(p, x, y) != At(expected, x, y) && ++mismatches <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+    return mismatches;
 }
 
 class GeneratorTest : public ::testing::Test {
@@ -157,13 +168,71 @@ TEST_F(GeneratorTest, DrawingGivesTheBaseFieldWithTheDepthPassAppliedInOrder) {
     EXPECT_EQ(CopyPage(0), page0);  // the drawing is only read
     EXPECT_EQ(GetActivePage(), 0);
     EXPECT_EQ(GetColor(), 15);
-    const Picture expected = ExpectedPicture(page0, 2024);
-    int mismatches = 0;
-    for (int y = 0; y < 350; ++y)
-        for (int x = 0; x < 640; ++x)
-            if (At(p, x, y) != At(expected, x, y) && ++mismatches <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y;
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(Mismatches(p, ExpectedPicture(page0, 2024)), 0);
+}
+
+// Canvases of every kind, each with a few seeds, against the picture the rule gives: empty, one
+// colour over the whole canvas (the tools' red and the largest shift), strokes and bars of all
+// fifteen colours, noise of every colour in every pixel, and single pixels on the canvas's edges
+// and corners with others just outside it, which the generator must not read.
+TEST_F(GeneratorTest, EveryKindOfCanvasGivesThePictureOfTheRule) {
+    std::mt19937 random(20240611);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto pixel = [](int x, int y, int c) {
+        PutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(c));
+    };
+    enum Kind { Empty, Red, ColourOne, Strokes, Noise, Edges };
+    for (Kind kind : {Empty, Red, ColourOne, Strokes, Noise, Edges}) {
+        SCOPED_TRACE(kind);
+        SetActivePage(0);
+        SetFillStyle(SolidFill, 0);
+        Bar(0, 0, 639, 349);
+        if (kind == Red) Paint(208, 25, 608, 265, 12);
+        if (kind == ColourOne) Paint(208, 25, 608, 265, 1);
+        if (kind == Strokes) {
+            for (int i = 0; i < 60; ++i) {
+                const int c = 1 + i % 15;
+                const int x1 = pick(208, 608), y1 = pick(25, 265);
+                const int x2 = pick(208, 608), y2 = pick(25, 265);
+                if (i % 3 == 0) {
+                    SetFillStyle(SolidFill, static_cast<int16_t>(c));
+                    Bar(static_cast<int16_t>(x1), static_cast<int16_t>(y1),
+                        static_cast<int16_t>(std::min(x1 + pick(0, 60), 608)),
+                        static_cast<int16_t>(std::min(y1 + pick(0, 40), 265)));
+                } else {
+                    SetColor(static_cast<int16_t>(c));
+                    Line(static_cast<int16_t>(x1), static_cast<int16_t>(y1),
+                         static_cast<int16_t>(x2), static_cast<int16_t>(y2));
+                }
+            }
+        }
+        if (kind == Noise)
+            for (int y = 25; y <= 265; ++y)
+                for (int x = 208; x <= 608; ++x) pixel(x, y, pick(0, 15));
+        if (kind == Edges) {
+            for (int i = 0; i < 40; ++i) {
+                pixel(pick(208, 608), i % 2 ? 25 : 265, pick(1, 15));
+                pixel(i % 2 ? 208 : 608, pick(25, 265), pick(1, 15));
+            }
+            for (auto [x, y] : {std::array{208, 25}, {608, 25}, {208, 265}, {608, 265}})
+                pixel(x, y, pick(1, 15));
+            SetFillStyle(SolidFill, 14);
+            Bar(0, 0, 639, 24);
+            Bar(0, 266, 639, 349);
+            Bar(0, 25, 207, 265);
+            Bar(609, 25, 639, 265);
+        }
+        const Picture page0 = CopyPage(0);
+        for (int n = 0; n < 3; ++n) {
+            const uint32_t seed = static_cast<uint32_t>(random());
+            SCOPED_TRACE(seed);
+            const uint32_t drawing = PageVersion(0);
+            const Picture p = Generate(seed);
+            ASSERT_EQ(CopyPage(0), page0);
+            EXPECT_EQ(PageVersion(0), drawing);  // read only: the window has nothing new to show
+            ASSERT_EQ(Mismatches(p, ExpectedPicture(page0, seed)), 0);
+        }
+    }
 }
 
 TEST_F(GeneratorTest, LoadedColoursOneToSevenShiftFifteenDownToNine) {

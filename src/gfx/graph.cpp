@@ -273,6 +273,29 @@ int16_t GetPixel(int16_t x, int16_t y) {
     return ActivePixels()[sy * ScreenWidth + sx];
 }
 
+void GetPixelRow(int16_t x, int16_t y, int16_t count, uint8_t* colors) {
+    if (count <= 0) return;
+    const int sx = Graph.ViewX1 + x, sy = Graph.ViewY1 + y;
+    std::memset(colors, 0, static_cast<size_t>(count));
+    if (sy < 0 || sy >= ScreenHeight) return;
+    const int from = std::max(sx, 0), to = std::min(sx + count - 1, ScreenWidth - 1);
+    if (from > to) return;
+    std::memcpy(colors + (from - sx), ActivePixels() + sy * ScreenWidth + from,
+                static_cast<size_t>(to - from + 1));
+}
+
+void PutPixelRow(int16_t x, int16_t y, int16_t count, const uint8_t* colors) {
+    if (count <= 0) return;
+    const ClipArea area = DrawingArea();
+    const int sx = Graph.ViewX1 + x, sy = Graph.ViewY1 + y;
+    if (sy >= area.Y1 && sy <= area.Y2) {
+        const int from = std::max(sx, area.X1), to = std::min(sx + count - 1, area.X2);
+        uint8_t* row = ActivePixels() + sy * ScreenWidth;
+        for (int px = from; px <= to; ++px) row[px] = static_cast<uint8_t>(colors[px - sx] & 15);
+    }
+    MarkActiveChanged();
+}
+
 // ---- Circles and discs ----
 
 // The outline of the ellipse with radii rx, ry by the midpoint rule, one quadrant: for every row

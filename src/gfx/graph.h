@@ -86,6 +86,12 @@ void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void Bar(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void PutPixel(int16_t x, int16_t y, int16_t color);
 int16_t GetPixel(int16_t x, int16_t y);
+// A run of count pixels from (x, y) rightwards, one colour index a byte, for work that goes along
+// whole rows. GetPixelRow reads the active page as GetPixel does (0 off the screen); PutPixelRow
+// writes as PutPixel does, only inside the viewport when clipping and never outside the screen,
+// and notes the page changed once.
+void GetPixelRow(int16_t x, int16_t y, int16_t count, uint8_t* colors);
+void PutPixelRow(int16_t x, int16_t y, int16_t count, const uint8_t* colors);
 void Circle(int16_t x, int16_t y, uint16_t radius);
 void PieSlice(int16_t x, int16_t y, int16_t startAngle, int16_t endAngle,
               uint16_t radius);  // 0, 360

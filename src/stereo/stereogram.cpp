@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "gfx/graph.h"
 #include "state/state.h"
@@ -41,46 +42,68 @@ static void DrawGuideMarks(int16_t originX, int16_t originY) {
     }
 }
 
-// One random PatternWidth-square tile, drawn dot by dot into all 6 x 3 tile places. The draws go
-// x outer, y inner, so one seed always gives the same tile.
+// One random PatternWidth-square tile in all 6 x 3 tile places. The draws go x outer, y inner, so
+// one seed always gives the same tile; the places do not overlap, so the tile is drawn once and
+// each of its rows put six times side by side into its three field rows.
 static void DrawBaseField(int16_t originX, int16_t originY) {
-    for (int16_t x = 1; x <= PatternWidth; ++x) {
-        for (int16_t y = 1; y <= PatternWidth; ++y) {
-            const int16_t c = static_cast<int16_t>(Int(Random() * 2.0) * 15);
-            for (int16_t j = 0; j <= HorizontalRepeats; ++j) {
-                for (int16_t k = 0; k <= VerticalRepeats; ++k) {
-                    PutPixel(static_cast<int16_t>(originX + x + j * PatternWidth),
-                             static_cast<int16_t>(originY + y + k * PatternWidth), c);
-                }
-            }
-        }
+    constexpr int FieldWidth = PatternWidth * (HorizontalRepeats + 1);
+    uint8_t tile[PatternWidth][PatternWidth];  // [y][x]
+    for (int x = 0; x < PatternWidth; ++x)
+        for (int y = 0; y < PatternWidth; ++y)
+            tile[y][x] = static_cast<uint8_t>(Int(Random() * 2.0) * 15);
+    uint8_t row[FieldWidth];
+    for (int y = 0; y < PatternWidth; ++y) {
+        for (int j = 0; j <= HorizontalRepeats; ++j)
+            std::memcpy(row + j * PatternWidth, tile[y], PatternWidth);
+        for (int k = 0; k <= VerticalRepeats; ++k)
+            PutPixelRow(static_cast<int16_t>(originX + 1),
+                        static_cast<int16_t>(originY + 1 + y + k * PatternWidth), FieldWidth, row);
     }
 }
 
 // The sweep from the right canvas column to the left: every coloured pixel takes the dot now at
 // its target on page 1 and repeats it (16 - A) x ShiftScale pixels to the right of the target and
-// every PatternWidth pixels further left. Columns to the right are finished before a column reads
-// its dot, so copies of copies chain leftwards.
+// every PatternWidth pixels further left. A canvas pixel reads and writes only its own target
+// row, so the sweep goes a row at a time, right to left along it: columns to the right are
+// finished before a column reads its dot, so copies of copies chain leftwards. Copies that would
+// leave the screen are not drawn.
 static void DepthPass(int16_t originX, int16_t originY) {
-    SetActivePage(0);
-    for (int16_t x = CanvasRight; x >= CanvasLeft; --x) {
-        for (int16_t y = CanvasTop; y <= CanvasBottom; ++y) {
-            const int16_t a = GetPixel(x, y);
-            if (a <= 0) continue;
-            SetActivePage(1);
-            const int16_t tx = static_cast<int16_t>(x - CanvasLeft + originX);
-            const int16_t ty = static_cast<int16_t>(y - CanvasTop + originY);
-            const int16_t n =
-                static_cast<int16_t>(Int((x - CanvasLeft) / double{PatternWidth}) + 1);
-            const int16_t d = GetPixel(tx, ty);
-            const int16_t shift = static_cast<int16_t>((16 - a) * ShiftScale);
-            for (int16_t l = 1; l <= n; ++l) {
-                const int16_t back = static_cast<int16_t>((l - 1) * PatternWidth);
-                PutPixel(static_cast<int16_t>(static_cast<int16_t>(shift + tx) - back), ty, d);
-            }
-            SetActivePage(0);
-        }
+    constexpr int Columns = CanvasRight - CanvasLeft + 1;
+    // What depends on the column alone: its target column and its number of copies.
+    int16_t target[Columns];
+    int16_t copies[Columns];
+    for (int i = 0; i < Columns; ++i) {
+        target[i] = static_cast<int16_t>(i + originX);
+        copies[i] = static_cast<int16_t>(Int(i / double{PatternWidth}) + 1);
     }
+    // The shift of each colour; a page byte is read whole, as GetPixel gives it.
+    int16_t shift[256] = {};
+    for (int a = 1; a < 256; ++a) shift[a] = static_cast<int16_t>((16 - a) * ShiftScale);
+
+    uint8_t depth[Columns];
+    uint8_t field[ScreenWidth];
+    for (int16_t y = CanvasTop; y <= CanvasBottom; ++y) {
+        SetActivePage(0);
+        GetPixelRow(CanvasLeft, y, Columns, depth);
+        const int16_t ty = static_cast<int16_t>(y - CanvasTop + originY);
+        SetActivePage(1);
+        GetPixelRow(0, ty, ScreenWidth, field);
+        bool drawn = false;
+        for (int i = Columns - 1; i >= 0; --i) {
+            const uint8_t a = depth[i];
+            if (a == 0) continue;
+            drawn = true;
+            const int16_t tx = target[i];
+            const uint8_t d = tx >= 0 && tx < ScreenWidth ? field[tx] : 0;
+            const int16_t first = static_cast<int16_t>(shift[a] + tx);
+            for (int l = 0; l < copies[i]; ++l) {
+                const int16_t px = static_cast<int16_t>(first - l * PatternWidth);
+                if (px >= 0 && px < ScreenWidth) field[px] = d;
+            }
+        }
+        if (drawn) PutPixelRow(0, ty, ScreenWidth, field);
+    }
+    SetActivePage(0);
 }
 
 void GenerateStereogram() {

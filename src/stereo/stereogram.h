@@ -10,6 +10,6 @@ constexpr int16_t VerticalRepeats = 2;
 int16_t FieldOriginX();  // 79
 int16_t FieldOriginY();  // 54
 
-// Expects page 1 active, visible and cleared, the pointer hidden; leaves colour 15 and page 0
-// active.
+// Expects page 1 active, visible and cleared, the pointer hidden, the viewport the whole screen;
+// leaves colour 15 and page 0 active.
 void GenerateStereogram();
