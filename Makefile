@@ -38,7 +38,7 @@ run: build
 
 # The Debian package quorvantis_VERSION_ARCH.deb in DEB_BUILD, installing under /usr, its
 # dependencies read from the programs by dpkg-shlibdeps. deb-check builds it and has lintian check
-# it: `make test` does, on the release build it has just made.
+# it, failing on any error or warning: `make test` does, on the release build it has just made.
 DEB_BUILD ?= $(RUN_BUILD)
 DEB_OPTIONS ?= -DQUORVANTIS_TESTS=OFF
 deb: deps
@@ -48,7 +48,7 @@ deb: deps
 	cd $(DEB_BUILD) && cpack -G DEB
 
 deb-check: deb
-	lintian --fail-on error $(DEB_BUILD)/quorvantis_*.deb
+	lintian --fail-on error,warning $(DEB_BUILD)/quorvantis_*.deb
 
 bench: build
 	bash bench/run_all.sh $(RUN_BUILD)

@@ -71,12 +71,17 @@ done
 [ "$(ls "$work/empty")" = "$(printf 'err\nhelp.png\nout\nquorvant.sav\nwork.png')" ] ||
     fail "the empty folder holds $(ls "$work/empty" | tr '\n' ' ')"
 
-# A folder's own help file is the one shown, as before.
+# A folder's own help file is the one shown, as before, under a name in any case too.
 run_in own-help "$installed" "$work/quorvant.hlp"
 cmp -s "$work/own-help/help.png" "$work/own-help-reference/help.png" ||
     fail "the folder's own help file is not the one shown"
 cmp -s "$work/own-help/help.png" "$work/reference/help.png" &&
     fail "the installed help file was shown in place of the folder's own"
+mv "$work/own-help/quorvant.hlp" "$work/QUORVANT.HLP"
+rm -r "$work/own-help"
+run_in own-help "$installed" "$work/QUORVANT.HLP"
+cmp -s "$work/own-help/help.png" "$work/own-help-reference/help.png" ||
+    fail "the folder's own QUORVANT.HLP is not the one shown"
 
 # A folder's own icon file is the one read even when it is damaged: the program's own message.
 run_in own-icons "$installed" "$work/quorvant.dat"
@@ -147,7 +152,9 @@ mkdir -p "$home/${odd//$'\n'/} docs"
 launch_in "$home/${odd//$'\n'/} docs/Quorvantis" HOME="$home" XDG_CONFIG_HOME="$home/.config"
 printf 'XDG_DOCUMENTS_DIR="/nowhere/at all"\n' >"$home/.config/user-dirs.dirs"
 launch_in "$home/Quorvantis" HOME="$home" XDG_CONFIG_HOME="$home/.config"
-# The environment's own setting comes first, any name at all.
+# The environment's own setting comes first, any name at all, when it is a whole path.
 launch_in "$home/$odd docs/Quorvantis" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
     XDG_DOCUMENTS_DIR="$home/$odd docs"
+(cd "$home" && launch_in "$home/Quorvantis" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+    XDG_DOCUMENTS_DIR="$odd docs")
 echo "PASS"
