@@ -39,8 +39,12 @@ run: build
 # The Debian package quorvantis_VERSION_ARCH.deb in DEB_BUILD, installing under /usr, its
 # dependencies read from the programs by dpkg-shlibdeps. deb-check builds it and has lintian check
 # it, failing on any error or warning: `make test` does, on the release build it has just made.
+# The package's programs are built with Debian's hardening flags (dpkg-buildflags).
 DEB_BUILD ?= $(RUN_BUILD)
-DEB_OPTIONS ?= -DQUORVANTIS_TESTS=OFF
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+DEB_OPTIONS ?= -DQUORVANTIS_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
 deb: deps
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr $(DEB_OPTIONS)
 	cmake --build $(DEB_BUILD) -j $(JOBS)
