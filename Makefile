@@ -5,7 +5,7 @@ RUN_BUILD := build/release
 # The user's drawings and the program's data files live here; a rebuild or `make clean` keeps it.
 WORK_DIR ?= drawings
 
-.PHONY: deps test run build bench clean
+.PHONY: deps test run build bench clean deb deb-check
 
 deps:
 	@bash scripts/deps.sh
@@ -17,6 +17,7 @@ test: deps
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz-short
 	$(MAKE) warnings
+	$(MAKE) deb-check DEB_BUILD=$(WARNINGS_BUILD) DEB_OPTIONS=
 
 # Everything built as a release, where the optimiser finds warnings a debug build does not: a
 # build of ours prints none, and this keeps it so.
@@ -34,6 +35,24 @@ run: build
 	mkdir -p $(WORK_DIR)
 	cp $(RUN_BUILD)/quorvant.dat $(RUN_BUILD)/quorvant.hlp $(WORK_DIR)/
 	cd $(WORK_DIR) && ../$(RUN_BUILD)/quorvantis
+
+# The Debian package quorvantis_VERSION_ARCH.deb in DEB_BUILD, installing under /usr, its
+# dependencies read from the programs by dpkg-shlibdeps. deb-check builds it and has lintian check
+# it, failing on any error or warning: `make test` does, on the release build it has just made.
+# The package's programs are built with Debian's hardening flags (dpkg-buildflags).
+DEB_BUILD ?= $(RUN_BUILD)
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+DEB_OPTIONS ?= -DQUORVANTIS_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+deb: deps
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr $(DEB_OPTIONS)
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/quorvantis_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+
+deb-check: deb
+	lintian --fail-on error,warning $(DEB_BUILD)/quorvantis_*.deb
 
 bench: build
 	bash bench/run_all.sh $(RUN_BUILD)

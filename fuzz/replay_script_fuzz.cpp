@@ -1,7 +1,8 @@
 // Fuzz target: any text as a replay script, read by ReplayLoadScript as the replay tool reads its
 // SCRIPT file. A bad line must be refused with its line number; a script that loads and holds no
-// output command (those write files wherever the script names) is then run for a few hundred
-// reads, and the pointer must stay inside the driver's range with only the three buttons.
+// output command (those write files wherever the script names, or in the current folder) is then
+// run for a few hundred reads, and the pointer must stay inside the driver's range with only the
+// three buttons.
 #include <cstddef>
 #include <cstdint>
 #include <string>

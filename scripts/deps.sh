@@ -17,6 +17,8 @@ packages=(
   python3                              # the benchmarks' timing of frames through Xlib
   clang libclang-rt-14-dev             # libFuzzer, for the fuzz targets
   util-linux                           # setpriv: the file-permission tests run as nobody under root
+  dpkg-dev file lintian                # the Debian package: dpkg-shlibdeps, CPack's look at the programs, its check
+  man-db desktop-file-utils appstream  # the installed manuals, menu entry and metadata checked
 )
 missing=()
 for p in "${packages[@]}"; do

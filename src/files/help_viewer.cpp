@@ -9,6 +9,7 @@
 #include <string>
 
 #include "disk/careful_file.h"
+#include "disk/data_file.h"
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
 #include "widgets/frames.h"
@@ -51,7 +52,7 @@ static void ShowHelpLines(int16_t x, int16_t& y) {
     int fd = -1;
     std::string reason;
     FILE* file = nullptr;
-    if (OpenInputFile(MatchNameIgnoringCase(HelpFile), FileKinds::OrdinaryOnly, fd, reason) ==
+    if (OpenInputFile(ProgramDataFile(HelpFile), FileKinds::OrdinaryOnly, fd, reason) ==
         InputResult::Ok) {
         file = fdopen(fd, "r");
         if (file == nullptr) close(fd);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "disk/careful_file.h"
+#include "disk/data_file.h"
 #include "platform/platform.h"
 #include "state/program_end.h"
 
@@ -27,7 +28,7 @@ void LoadIcons() {
     int fd = -1;
     std::string reason;
     const InputResult opened =
-        OpenInputFile(MatchNameIgnoringCase(IconFile), FileKinds::OrdinaryOnly, fd, reason);
+        OpenInputFile(ProgramDataFile(IconFile), FileKinds::OrdinaryOnly, fd, reason);
     if (opened == InputResult::Missing || opened == InputResult::NotOrdinary) {
         static const char* const missing[] = {
             "The file QUORVANT.DAT must be present in the current",
