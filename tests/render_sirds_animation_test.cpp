@@ -1,6 +1,6 @@
 // The sirds command's animated GIFs, read back with giflib: every frame is the stereogram sirds
 // makes of its input (the same dots unless --fresh-dots), at the first frame's size, shown for
-// --delay and looping forever; and the refusals.
+// --delay and looping forever. (Their refusals are in the table of render_sirds_test.cpp.)
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -19,14 +19,6 @@ namespace {
 
 std::string RenderBin() {
     return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
-}
-
-int RunRender(const std::vector<std::string>& args, std::string* err = nullptr) {
-    testing::internal::CaptureStderr();
-    const int code = RenderMain(args);
-    const std::string text = testing::internal::GetCapturedStderr();
-    if (err != nullptr) *err = text;
-    return code;
 }
 
 void WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
@@ -219,49 +211,4 @@ TEST_F(RenderAnimation, FramesTakeTheFirstInputsSize) {
                               "right2x.png' - --seed 2 | cat >'" + D + "piped.gif'";
     ASSERT_EQ(std::system(piped.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(D + "piped.gif"), ReadFileBytes(D + "out.gif"));
-}
-
-TEST_F(RenderAnimation, RefusalsSayWhyAndWriteNothing) {
-    WriteFileBytes(D + "text.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
-    const std::string a = D + "left.png", b = D + "right.png", gif = D + "out.gif";
-    const struct {
-        std::vector<std::string> Args;
-        int Code;
-        const char* Says;
-    } cases[] = {
-        {{"sirds", a, b, D + "out.png"}, 2, "several inputs make an animation"},
-        {{"sirds", a, D + "out.png", "--delay", "100"}, 2, "--delay is for an animation"},
-        {{"sirds", a, D + "out.png", "--fresh-dots"}, 2, "--fresh-dots is for an animation"},
-        {{"sirds", a, b, gif, "--delay", "abc"}, 2, "bad --delay (10..655350 milliseconds"},
-        {{"sirds", a, b, gif, "--delay", "0"}, 2, "bad --delay"},
-        {{"sirds", a, b, gif, "--delay", "-10"}, 2, "bad --delay"},
-        {{"sirds", a, b, gif, "--delay", "15"}, 2, "in steps of 10"},
-        {{"sirds", a, b, gif, "--delay", "655360"}, 2, "bad --delay"},
-        {{"sirds", a, b, gif, "--delay"}, 2, "--delay needs a value"},
-        {{"sirds", a, b, gif, "--fresh-dots", "--pattern", D + "few.png"}, 2, "has none"},
-        {{"sirds", a, b, gif, "--colors", "300"}, 2, "bad --colors"},
-        {{"sirds", a, b, a}, 2, "is the input file"},
-        {{"sirds", gif}, 2, "or several inputs and an animated GIF"},
-        {{"sirds", a, D + "missing.png", gif}, 1, "missing.png: no such file"},
-        {{"sirds", a, D + "text.png", gif}, 1, "neither a drawing file nor a PNG picture"},
-        {{"sirds", a, b, gif, "--pattern", D + "missing.png"}, 1, "missing.png: no such file"},
-        {{"sirds", a, b, gif, "--width", "65536"}, 1, "at most 65535 a side"},
-        {{"sirds", a, b, D + "no/such/dir.gif"}, 1, "cannot write"},
-    };
-    std::vector<std::string> before;
-    for (const auto& entry : fs::directory_iterator(Dir)) before.push_back(entry.path());
-    std::sort(before.begin(), before.end());
-    for (const auto& c : cases) {
-        std::string line;
-        for (const std::string& arg : c.Args) line += " " + arg;
-        SCOPED_TRACE(line);
-        std::string err;
-        EXPECT_EQ(RunRender(c.Args, &err), c.Code);
-        EXPECT_EQ(err.rfind("quorvantis-render: ", 0), 0u) << err;
-        EXPECT_NE(err.find(c.Says), std::string::npos) << err;
-        std::vector<std::string> after;
-        for (const auto& entry : fs::directory_iterator(Dir)) after.push_back(entry.path());
-        std::sort(after.begin(), after.end());
-        EXPECT_EQ(after, before);
-    }
 }
