@@ -207,8 +207,9 @@ TEST_F(RenderAnimation, FramesTakeTheFirstInputsSize) {
     ASSERT_EQ(one.Rgb.size(), 1u);
     EXPECT_EQ(one.Rgb[0], gif.Rgb[0]);
 
-    const std::string piped = "'" + RenderBin() + "' sirds '" + D + "left.png' '" + D +
-                              "right2x.png' - --seed 2 | cat >'" + D + "piped.gif'";
+    std::string piped = RenderBin();
+    piped = "'" + piped + "' sirds '" + D + "left.png' '" + D + "right2x.png' - --seed 2 | cat >'" +
+            D + "piped.gif'";
     ASSERT_EQ(std::system(piped.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(D + "piped.gif"), ReadFileBytes(D + "out.gif"));
 }
