@@ -767,7 +767,8 @@ TEST(RenderSirdsHelp, NamesEveryOption) {
          {"sirds INPUT OUT.png", "decode STEREO.png DEPTH.png", "--dpi", "--eye-sep", "--depth",
           "--cross-eyed", "--oversample", "--colors", "--guide", "--no-guide", "--invert",
           "--width ", "--width-in", "--threads", "--min-sep", "--max-sep", "--pattern PIC.png",
-          "text TEXT OUT.png", "--size PX"}) {
+          "text TEXT OUT.png", "--size PX", "sirds INPUT... OUT.gif", "--delay MS",
+          "--fresh-dots"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
