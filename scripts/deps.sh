@@ -10,6 +10,7 @@ packages=(
   libsdl2-gfx-dev                      # its 8x8 code page 437 bitmap font is our default font
   hershey-fonts-data                   # stroke outlines our triplex and small fonts are built from
   libpng-dev                           # pictures of pages written by the replay tool and tests
+  libgif-dev                           # the companion's animated stereograms (GIF)
   libgtest-dev libgmock-dev            # unit tests
   libbenchmark-dev                     # benchmarks
   xvfb xdotool x11-apps imagemagick    # the real window tested under a virtual X server

@@ -112,14 +112,6 @@ CanvasPixels TestDrawing() {
     return canvas;
 }
 
-int RunRender(const std::vector<std::string>& args, std::string* err = nullptr) {
-    testing::internal::CaptureStderr();
-    const int code = RenderMain(args);
-    const std::string text = testing::internal::GetCapturedStderr();
-    if (err != nullptr) *err = text;
-    return code;
-}
-
 struct RenderSirds : testing::Test {
     std::string Dir = MakeTempDir();
     std::string D = Dir + "/";
@@ -639,6 +631,7 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
     WriteGreyPng(D + "toowide.png", 20001, 1, std::vector<uint8_t>(20001, 0));
     fs::create_directory(D + "folder");
     const std::string in = D + "ramp.png", out = D + "out.png";
+    const std::string drawing = D + "drawing.sav", gif = D + "out.gif";
     const struct {
         std::vector<std::string> Args;
         int Code;
@@ -700,6 +693,25 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
         {{"decode", D + "missing.png", out}, 1, "cannot open"},
         {{"decode", D + "text.png", out}, 1, "not a readable PNG picture"},
         {{"decode", D + "narrow.png", out}, 1, "100 pixels wide, too narrow"},
+        // Animations: several inputs, or an output named .gif.
+        {{"sirds", in, drawing, out}, 2, "several inputs make an animation"},
+        {{"sirds", in, out, "--delay", "100"}, 2, "--delay is for an animation"},
+        {{"sirds", in, out, "--fresh-dots"}, 2, "--fresh-dots is for an animation"},
+        {{"sirds", in, drawing, gif, "--delay", "abc"}, 2, "bad --delay (10..655350 milliseconds"},
+        {{"sirds", in, drawing, gif, "--delay", "0"}, 2, "bad --delay"},
+        {{"sirds", in, drawing, gif, "--delay", "-10"}, 2, "bad --delay"},
+        {{"sirds", in, drawing, gif, "--delay", "15"}, 2, "in steps of 10"},
+        {{"sirds", in, drawing, gif, "--delay", "655360"}, 2, "bad --delay"},
+        {{"sirds", in, drawing, gif, "--delay"}, 2, "--delay needs a value"},
+        {{"sirds", in, drawing, gif, "--fresh-dots", "--pattern", in}, 2, "has none"},
+        {{"sirds", in, drawing, gif, "--colors", "300"}, 2, "bad --colors"},
+        {{"sirds", in, drawing, in}, 2, "is the input file"},
+        {{"sirds", gif}, 2, "or several inputs and an animated GIF"},
+        {{"sirds", in, D + "missing.png", gif}, 1, "missing.png: no such file"},
+        {{"sirds", in, D + "text.png", gif}, 1, "neither a drawing file nor a PNG picture"},
+        {{"sirds", in, drawing, gif, "--pattern", D + "missing.png"}, 1, "missing.png: no such"},
+        {{"sirds", in, drawing, gif, "--width", "65536"}, 1, "at most 65535 a side"},
+        {{"sirds", in, drawing, D + "no/such/dir.gif"}, 1, "cannot write"},
     };
     std::vector<std::string> before;
     for (const auto& entry : fs::directory_iterator(Dir)) before.push_back(entry.path());
@@ -755,7 +767,8 @@ TEST(RenderSirdsHelp, NamesEveryOption) {
          {"sirds INPUT OUT.png", "decode STEREO.png DEPTH.png", "--dpi", "--eye-sep", "--depth",
           "--cross-eyed", "--oversample", "--colors", "--guide", "--no-guide", "--invert",
           "--width ", "--width-in", "--threads", "--min-sep", "--max-sep", "--pattern PIC.png",
-          "text TEXT OUT.png", "--size PX"}) {
+          "text TEXT OUT.png", "--size PX", "sirds INPUT... OUT.gif", "--delay MS",
+          "--fresh-dots"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -10,6 +10,7 @@
 #include "files/drawing_file.h"
 #include "platform/png.h"
 #include "render/render.h"
+#include "render/sirds_animation.h"
 #include "render/sirds_commands.h"
 
 static const char* const HelpText =
@@ -40,6 +41,10 @@ static const char* const HelpText =
     "      too, black the far plane; a PNG at its own size, brighter nearer, read in\n"
     "      16 bits (z = grey / 65535).\n"
     "      Two guide marks above the picture unless --no-guide.\n"
+    "  sirds INPUT... OUT.gif [--delay MS] [--fresh-dots] [sirds options]\n"
+    "      An animated GIF, a stereogram a frame of each input in turn, looping; the\n"
+    "      same dots in every frame (only the shape moves) unless --fresh-dots. Later\n"
+    "      inputs are scaled to the first one's size. OUT may be - with several inputs.\n"
     "  decode STEREO.png DEPTH.png [--min-sep PX] [--max-sep PX] [--dpi N]\n"
     "        [--eye-sep INCHES] [--depth MU] [--cross-eyed] [--threads N]\n"
     "      The depth of a stereogram recovered as grey, nearest white: each pixel's\n"
@@ -86,6 +91,10 @@ static const char* const HelpText =
     "              --colors: tiled down the picture, stretched across (nearest\n"
     "              neighbour) to the background's separation; a picture of up to 256\n"
     "              colours keeps a palette of the tile's, more are written in RGB\n"
+    "  --delay MS  sirds to a GIF: each frame shown MS milliseconds, 10..655350 in\n"
+    "              steps of 10 (100)\n"
+    "  --fresh-dots\n"
+    "              sirds to a GIF: new dots for every frame (frame i takes seed + i)\n"
     "  --min-sep PX, --max-sep PX\n"
     "              decode: the separations searched, in pixels (100 and 125 by default)\n"
     "  --size PX   text: the cap height in pixels, 8..2000 (120)\n"
@@ -201,11 +210,24 @@ static std::string ParseOptions(const std::vector<std::string>& args, const Rend
         }
         return "unknown option for " + args[0] + ": " + arg;
     }
-    if (options.Files.size() != 2) return args[0] + " takes an input and an output file";
-    // Writing the output must never destroy the input, whatever names lead to the one file.
+    // sirds takes several inputs for an animation.
+    const bool sirds = command.Engine == EngineCommand::Sirds;
+    if (options.Files.size() != 2 && !(sirds && options.Files.size() > 2)) {
+        return args[0] + " takes an input and an output file" +
+               (sirds ? " (or several inputs and an animated GIF)" : "");
+    }
+    // Writing the output must never destroy an input, whatever names lead to the one file.
     // (The text command's first argument is the text itself, not a file.)
-    if (command.Engine != EngineCommand::Text && IsSameFile(options.Files[0], options.Files[1])) {
-        return "the output " + options.Files[1] + " is the input file " + options.Files[0];
+    const std::string& output = options.Files.back();
+    for (size_t i = 0; i + 1 < options.Files.size(); ++i) {
+        if (command.Engine != EngineCommand::Text && IsSameFile(options.Files[i], output)) {
+            return "the output " + output + " is the input file " + options.Files[i];
+        }
+    }
+    if (sirds) {
+        const std::vector<std::string> inputs(options.Files.begin(), options.Files.end() - 1);
+        const std::string problem = CheckAnimationOptions(inputs, output, options.Engine);
+        if (!problem.empty()) return problem;
     }
     if (command.Engine != EngineCommand::None)
         return CheckEngineOptions(command.Engine, options.Engine);
@@ -313,8 +335,12 @@ static int RunDepthMap(const RenderOptions& options) {
 }
 
 static int RunSirds(const RenderOptions& options) {
-    return RunSirdsCommand(options.Files[0], options.Files[1], options.Engine,
-                           options.Seed ? *options.Seed : TimeOfDaySeed());
+    const uint32_t seed = options.Seed ? *options.Seed : TimeOfDaySeed();
+    const std::vector<std::string> inputs(options.Files.begin(), options.Files.end() - 1);
+    if (IsAnimationOutput(inputs, options.Files.back())) {
+        return RunSirdsAnimation(inputs, options.Files.back(), options.Engine, seed);
+    }
+    return RunSirdsCommand(options.Files[0], options.Files[1], options.Engine, seed);
 }
 
 static int RunDecode(const RenderOptions& options) {

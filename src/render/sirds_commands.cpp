@@ -22,6 +22,8 @@
 #include "gfx/stroked_font.h"
 #include "render/png_rows.h"
 #include "render/render.h"
+#include "render/sirds_animation.h"
+#include "render/sirds_sources.h"
 
 // The largest input read: a drawing file is 49,170 bytes; a PNG within the picture limits is
 // rarely more than a few times its pixel count.
@@ -60,6 +62,8 @@ static const EngineOptionRow EngineOptionTable[] = {
     {"--min-sep", EngineOptionKind::Value, false, true},
     {"--max-sep", EngineOptionKind::Value, false, true},
     {"--size", EngineOptionKind::Value, false, false, true},
+    {"--delay", EngineOptionKind::Value, true, false},
+    {"--fresh-dots", EngineOptionKind::Flag, true, false},
 };
 
 EngineOptionKind EngineOptionKindOf(EngineCommand command, const std::string& name) {
@@ -102,6 +106,11 @@ std::string TakeEngineOption(const std::string& name, const std::string& value,
     if (name == "--guide") settings.GuideMarks = true;
     if (name == "--no-guide") settings.GuideMarks = false;
     if (name == "--invert") settings.InvertDepth = true;
+    if (name == "--fresh-dots") options.FreshDots = true;
+    if (name == "--delay") {
+        const std::string problem = TakeAnimationDelay(value, options);
+        if (!problem.empty()) return problem;
+    }
     if (name == "--dpi" || name == "--eye-sep" || name == "--depth" || name == "--width-in") {
         double number = 0;
         if (!ParseDecimal(value, number)) return "bad " + name + ": " + value + " is not a number";
@@ -208,15 +217,6 @@ int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
     return static_cast<int>(std::clamp(rows, 1.0, 2147483647.0));
 }
 
-// The input as depth: a value a pixel and the depth each value stands for (a drawing's colours,
-// or a PNG's 16-bit greys).
-struct DepthSource {
-    int Width = 0, Height = 0;
-    double PixelTall = 1;
-    std::vector<uint16_t> Values;
-    std::vector<float> Depth;
-};
-
 // ---- Depth PNGs in 16 bits ----
 
 // A PNG of any kind decoded into 16-bit RGBA, host order. "" or the failure.
@@ -286,9 +286,7 @@ static std::string ReadWholeInput(const std::string& name, const std::string& ki
     return "";
 }
 
-// Reads the whole input once, then tells a drawing file from a PNG by its content. "" or the
-// failure.
-static std::string ReadDepthSource(const std::string& name, DepthSource& source) {
+std::string ReadDepthSource(const std::string& name, DepthSource& source) {
     std::vector<uint8_t> bytes;
     const std::string problem = ReadWholeInput(name, "a drawing file or a picture", bytes);
     if (!problem.empty()) return problem;
@@ -312,15 +310,6 @@ static std::string ReadDepthSource(const std::string& name, DepthSource& source)
 
 // ---- Texture tiles ----
 
-// A texture tile in 8-bit colour, laid over black where it is transparent, with its distinct
-// colours in the order they first appear (top row first) when there are no more than 256.
-struct TextureTile {
-    int Width = 0, Height = 0;
-    std::vector<PngColor> Pixels;
-    std::vector<PngColor> Colors;  // empty: more than 256
-    std::vector<uint8_t> Index;    // each pixel's entry in Colors
-};
-
 static uint32_t ColorKey(PngColor c) {
     return static_cast<uint32_t>(c.R) << 16 | static_cast<uint32_t>(c.G) << 8 | c.B;
 }
@@ -340,9 +329,7 @@ static bool TileColorIndex(TextureTile& tile, std::unordered_map<uint32_t, int>&
     return true;
 }
 
-// Reads the tile of --pattern, any PNG; with guide marks their black and white join its colours.
-// "" or the failure.
-static std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile) {
+std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile) {
     std::vector<uint8_t> bytes;
     const std::string read = ReadWholeInput(name, "a picture", bytes);
     if (!read.empty()) return read;
@@ -387,7 +374,7 @@ static std::string ReadTextureTile(const std::string& name, bool guideMarks, Tex
 
 // ---- sirds ----
 
-static std::vector<PngColor> EnginePalette(int colors) {
+std::vector<PngColor> EnginePalette(int colors) {
     std::vector<PngColor> palette(static_cast<size_t>(colors));
     for (int i = 0; i < colors; ++i) {
         const SirdsColor c = SirdsPalette(i);

@@ -28,6 +28,8 @@ struct EngineOptions {
     bool ColorsGiven = false;            // --colors was given
     int TextSize = DefaultTextSize;      // text: --size PX, the cap height
     int Threads = 0;                     // 0: one a processor
+    std::optional<int> DelayMs;          // --delay MS: an animation's time a frame
+    bool FreshDots = false;              // --fresh-dots: new dots for every frame of an animation
 };
 
 enum class EngineOptionKind { NotOurs, Flag, Value };

@@ -21,6 +21,7 @@
 
 #include "gfx/graph.h"
 #include "platform/replay/replay.h"
+#include "render/command_line.h"
 #include "widgets/frames.h"
 
 namespace fs = std::filesystem;
@@ -269,4 +270,12 @@ std::vector<uint8_t> StatusBarShowing(const std::string& text) {
     std::vector<uint8_t> bar = StatusBar(PagePixels(0));
     CloseGraph();
     return bar;
+}
+
+int RunRender(const std::vector<std::string>& args, std::string* err) {
+    testing::internal::CaptureStderr();
+    const int code = RenderMain(args);
+    const std::string text = testing::internal::GetCapturedStderr();
+    if (err != nullptr) *err = text;
+    return code;
 }

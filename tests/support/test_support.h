@@ -56,6 +56,10 @@ ReplayRun RunReplay(const std::string& script, const ReplayOptions& options = {}
 // as on a full disk; returns what write returned.
 bool UnderFileSizeLimit(long limit, const std::function<bool()>& write);
 
+// The companion's main in this process (render/command_line.h): its exit status, with what it
+// wrote to standard error in *err when given.
+int RunRender(const std::vector<std::string>& args, std::string* err = nullptr);
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
