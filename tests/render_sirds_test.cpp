@@ -28,31 +28,9 @@ std::string RenderBin() {
     return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
 }
 
-// Writes an 8-bit grey PNG, interlaced if asked.
-void WriteGreyPng(const std::string& path, int width, int height, const std::vector<uint8_t>& grey,
-                  bool interlaced = false) {
-    if (interlaced) {
-        FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        std::vector<png_bytep> rows(static_cast<size_t>(height));
-        for (int y = 0; y < height; ++y)
-            rows[y] = const_cast<uint8_t*>(grey.data()) + static_cast<size_t>(y) * width;
-        if (setjmp(png_jmpbuf(png)) == 0) {
-            png_init_io(png, file);
-            png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7,
-                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            png_write_info(png, info);
-            png_write_image(png, rows.data());
-            png_write_end(png, nullptr);
-        } else {
-            ADD_FAILURE() << "libpng refused to write " << path;
-        }
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return;
-    }
+// Writes an 8-bit grey PNG.
+void WriteGreyPng(const std::string& path, int width, int height,
+                  const std::vector<uint8_t>& grey) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
@@ -153,7 +131,8 @@ struct RenderSirds : testing::Test {
             for (int x = 0; x < 300; ++x) grey[y * 300 + x] = static_cast<uint8_t>(x * 255 / 299);
         WriteGreyPng(D + "ramp.png", 300, 120, grey);
         WriteGreyPng(D + "hills.png", HillsWidth, HillsHeight, Hills());
-        WriteGreyPng(D + "hills-interlaced.png", HillsWidth, HillsHeight, Hills(), true);
+        WriteTestPng(D + "hills-interlaced.png", HillsWidth, HillsHeight,
+                     {PNG_COLOR_TYPE_GRAY, 8, true, {}}, Hills());
     }
     // A depth picture that changes along its rows and down its columns.
     static constexpr int HillsWidth = 230, HillsHeight = 170;

@@ -57,43 +57,6 @@ static void ExpectOnlyBlackAndWhite(const uint8_t* pixels, size_t count) {
     }
 }
 
-// ---- PNG helpers of the tests ----
-
-struct TestPng {
-    int ColorType = PNG_COLOR_TYPE_GRAY;
-    int BitDepth = 8;
-    bool Interlaced = false;
-    std::vector<png_color> Palette;
-};
-
-// Writes raw rows (already packed for the colour type and depth).
-static void WriteTestPng(const std::string& path, int width, int height, const TestPng& format,
-                         const std::vector<uint8_t>& data) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    const size_t rowBytes = data.size() / height;
-    std::vector<png_bytep> rows(height);
-    for (int y = 0; y < height; ++y) rows[y] = const_cast<uint8_t*>(data.data()) + rowBytes * y;
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, width, height, format.BitDepth, format.ColorType,
-                     format.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (!format.Palette.empty()) {
-            png_set_PLTE(png, info, format.Palette.data(), static_cast<int>(format.Palette.size()));
-        }
-        png_write_info(png, info);
-        png_write_image(png, rows.data());
-        png_write_end(png, nullptr);
-    } else {
-        ADD_FAILURE() << "libpng refused to write " << path;
-    }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-}
-
 static std::vector<std::string> DirectoryEntries(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
