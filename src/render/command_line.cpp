@@ -321,8 +321,12 @@ static int RunStereoMap(const RenderOptions& options) {
             for (uint8_t& g : grey) g = colorOf[g];
             const uint8_t* row = NextMapStereogramRow(field, swept ? grey.data() : nullptr);
             ++made;
-            for (int x = 0; x < field.Width; ++x) {
-                std::fill_n(wide.begin() + static_cast<long>(x) * scale, scale, row[x] != 0);
+            if (scale == 1) {
+                for (int x = 0; x < field.Width; ++x) wide[x] = row[x] != 0;
+            } else {
+                for (int x = 0, at = 0; x < field.Width; ++x) {
+                    for (int k = 0; k < scale; ++k) wide[at++] = row[x] != 0;
+                }
             }
         }
         if (read) written = WritePngRow(writer, wide.data(), reason);

@@ -28,9 +28,11 @@
 // The most rows a stereogram has, guide rows included: as many as its widest row has pixels.
 constexpr int64_t MaxSirdsRows = MaxSirdsWidth;
 
-// The rows of depth and dots held at once between the input and the output, in bytes: a few for
-// each thread, never more than this but one a thread.
-constexpr int64_t SirdsBlockBytes = 1 << 20;
+// The rows of depth and dots held at once between the input and the output: 16 for each thread
+// (each call of the engine sets up its rows' work anew, which costs as much as a row or two), but
+// never more than this many bytes unless that leaves less than a row a thread.
+constexpr int SirdsBlockRowsEach = 16;
+constexpr int64_t SirdsBlockBytes = 4 << 20;
 
 static int EngineFailure(const std::string& message) {
     std::cerr << "quorvantis-render: " << message << "\n";
@@ -519,8 +521,9 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
                             ? options.Threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int64_t rowBytes = int64_t{width} * (sizeof(float) + (textured ? sizeof(int32_t) : 1));
-    const int block = static_cast<int>(std::clamp<int64_t>(
-        int64_t{4} * threads, 1, std::max<int64_t>(threads, SirdsBlockBytes / rowBytes)));
+    const int block = static_cast<int>(
+        std::clamp<int64_t>(int64_t{SirdsBlockRowsEach} * threads, 1,
+                            std::max<int64_t>(threads, SirdsBlockBytes / rowBytes)));
     std::vector<float> depth(static_cast<size_t>(block) * width);
     std::vector<uint8_t> dots(textured ? 0 : static_cast<size_t>(block) * width);
     std::vector<int32_t> sources(textured ? static_cast<size_t>(block) * width : 0);
