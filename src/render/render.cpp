@@ -153,6 +153,9 @@ void BeginMapStereogram(MapStereogramRows& rows, int width, int height, uint32_t
         }
     }
     rows.Row.assign(static_cast<size_t>(rows.Width) + 1, 0);
+    rows.Swept = 0;
+    std::fill_n(rows.LatestAt, PatternWidth, 0);
+    std::fill_n(&rows.LevelAt[0][0], PatternWidth * 16, 0);
 }
 
 // The sweep of one row, right to left, as the generator makes it: the map's pixel at x with
@@ -164,30 +167,25 @@ void BeginMapStereogram(MapStereogramRows& rows, int width, int height, uint32_t
 // write to its class whose s it is not below when the sweep reaches it; only the copies from x
 // up to first are written at once (one, for s below 80).
 static void SweepMapRow(MapStereogramRows& rows, const uint8_t* colors) {
-    constexpr int None = INT32_MAX;
     uint8_t* row = rows.Row.data();
     const int stride = rows.Width + 1;
     const int scale = ShiftScale;
     const int widest = 15 * scale;  // from this column on, no write's s is above the column
-    // For each residue class, its latest write (the column it was made at, the colour), overall
-    // and for each colour A.
-    int latestAt[PatternWidth];
-    uint8_t latest[PatternWidth] = {};
-    int levelAt[PatternWidth][16];
-    uint8_t level[PatternWidth][16] = {};
-    std::fill_n(latestAt, PatternWidth, None);
-    std::fill_n(&levelAt[0][0], PatternWidth * 16, None);
+    // A write counts for this row when it was made after the row's start, so nothing is cleared
+    // between rows.
+    const int64_t start = rows.Swept;
+    int64_t now = start;
     int r = (rows.MapWidth - 1) % PatternWidth;
     for (int x = rows.MapWidth - 1; x >= 0; --x, r = r == 0 ? PatternWidth - 1 : r - 1) {
         uint8_t d = row[x];
         if (x >= widest) {
-            if (latestAt[r] != None) d = latest[r];
+            if (rows.LatestAt[r] > start) d = rows.Latest[r];
         } else {
-            int at = None;
+            int64_t at = start;
             for (int a = 1; a < 16; ++a) {
-                if ((16 - a) * scale <= x && levelAt[r][a] < at) {
-                    at = levelAt[r][a];
-                    d = level[r][a];
+                if ((16 - a) * scale <= x && rows.LevelAt[r][a] > at) {
+                    at = rows.LevelAt[r][a];
+                    d = rows.Level[r][a];
                 }
             }
         }
@@ -200,11 +198,10 @@ static void SweepMapRow(MapStereogramRows& rows, const uint8_t* colors) {
             if (column < stride) row[column] = d;
         }
         const int target = first % PatternWidth;
-        latestAt[target] = x;
-        latest[target] = d;
-        levelAt[target][a] = x;
-        level[target][a] = d;
+        rows.LatestAt[target] = rows.LevelAt[target][a] = ++now;
+        rows.Latest[target] = rows.Level[target][a] = d;
     }
+    rows.Swept = now;
 }
 
 const uint8_t* NextMapStereogramRow(MapStereogramRows& rows, const uint8_t* colors) {

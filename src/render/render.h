@@ -100,6 +100,13 @@ struct MapStereogramRows {
     int NextRow = 0;                                // rows of the field made so far
     uint8_t Tile[PatternWidth][PatternWidth] = {};  // the tile's colours, [row][column]
     std::vector<uint8_t> Row;                       // the origin's column, then the field's row
+    // The sweep's latest write to each residue class of 80 columns, overall and by colour: when
+    // it was made (a count of the writes, over all rows, from 1) and the colour written.
+    int64_t Swept = 0;
+    int64_t LatestAt[PatternWidth] = {};
+    uint8_t Latest[PatternWidth] = {};
+    int64_t LevelAt[PatternWidth][16] = {};
+    uint8_t Level[PatternWidth][16] = {};
 };
 void BeginMapStereogram(MapStereogramRows& rows, int width, int height, uint32_t seed);
 // The field's next row, top first: Width colours, valid until the next call. colors is the map's
