@@ -341,13 +341,24 @@ static int RunStereoMap(const RenderOptions& options) {
     return 0;
 }
 
+// depth: the picture's rows read in turn, each fitted canvas row taken from the one it shows.
 static int RunDepth(const RenderOptions& options) {
-    GreyPicture picture;
+    PngRowReader reader;
     std::string error;
-    if (!ReadGreyPng(options.Files[0], picture, error)) return Failure(error);
-    if (!OpenRenderGraphics()) return Failure("graphics mode refused");
+    if (!BeginPngRead(reader, options.Files[0], PngRowForm::Grey8, error)) return Failure(error);
     const DepthFit fit = options.SquarePixels ? DepthFit::SquarePixels : DepthFit::Screen;
-    const ImageBlock block = CanvasToBlock(DepthCanvas(picture, fit));
+    const DepthFitBox box = FitDepthPicture(reader.Width, reader.Height, fit);
+    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
+    std::vector<uint8_t> greys(static_cast<size_t>(reader.Width));
+    for (long y = 0; y < box.FitH; ++y) {
+        while (reader.NextRow <= DepthFitSourceRow(box, y)) {
+            if (!ReadPngRow(reader, greys.data(), error)) return Failure(error);
+        }
+        FitDepthRow(box, y, greys.data(), canvas);
+    }
+    if (!FinishPngRead(reader, error)) return Failure(error);
+    if (!OpenRenderGraphics()) return Failure("graphics mode refused");
+    const ImageBlock block = CanvasToBlock(canvas);
     std::string reason;
     if (!WriteDrawingFile(options.Files[1], block, FileKinds::StreamsToo, &reason)) {
         return Failure("cannot write " + options.Files[1] + ": " + reason);

@@ -105,30 +105,45 @@ bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& err
     return true;
 }
 
-CanvasPixels DepthCanvas(const GreyPicture& picture, DepthFit fit) {
-    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
-    const long w = picture.Width, h = picture.Height;
-    if (w <= 0 || h <= 0) return canvas;
+DepthFitBox FitDepthPicture(int width, int height, DepthFit fit) {
+    DepthFitBox box;
+    const long w = box.Width = width, h = box.Height = height;
+    if (w <= 0 || h <= 0) return box;
     // A canvas pixel as it is seen: pixelW wide and pixelH tall. On the screen that is 350 by
     // 480; taken as square, 1 by 1, the fit is the plain one of the picture's pixels.
     const long pixelW = fit == DepthFit::Screen ? ScreenHeight : 1;
     const long pixelH = fit == DepthFit::Screen ? ShapedScreenHeight : 1;
     // The fitted size, rounded to the nearest pixel and never empty: the picture fills the
     // canvas's width when, as seen, it is the wider of the two, else its height.
-    long fitW = CanvasWidth, fitH = CanvasHeight;
+    box.FitW = CanvasWidth;
+    box.FitH = CanvasHeight;
     if (w * CanvasHeight * pixelH >= h * CanvasWidth * pixelW) {
-        fitH = std::max(1L, (2 * h * CanvasWidth * pixelW + w * pixelH) / (2 * w * pixelH));
+        box.FitH = std::max(1L, (2 * h * CanvasWidth * pixelW + w * pixelH) / (2 * w * pixelH));
     } else {
-        fitW = std::max(1L, (2 * w * CanvasHeight * pixelH + h * pixelW) / (2 * h * pixelW));
+        box.FitW = std::max(1L, (2 * w * CanvasHeight * pixelH + h * pixelW) / (2 * h * pixelW));
     }
-    const long left = (CanvasWidth - fitW) / 2, top = (CanvasHeight - fitH) / 2;
-    for (long y = 0; y < fitH; ++y) {
-        const long sy = ((2 * y + 1) * h) / (2 * fitH);
-        for (long x = 0; x < fitW; ++x) {
-            const long sx = ((2 * x + 1) * w) / (2 * fitW);
-            canvas[static_cast<size_t>((top + y) * CanvasWidth + left + x)] =
-                DepthColor(picture.Pixels[static_cast<size_t>(sy * w + sx)]);
-        }
+    box.Left = (CanvasWidth - box.FitW) / 2;
+    box.Top = (CanvasHeight - box.FitH) / 2;
+    return box;
+}
+
+long DepthFitSourceRow(const DepthFitBox& box, long y) {
+    return ((2 * y + 1) * box.Height) / (2 * box.FitH);
+}
+
+void FitDepthRow(const DepthFitBox& box, long y, const uint8_t* greys, CanvasPixels& canvas) {
+    uint8_t* row = &canvas[static_cast<size_t>((box.Top + y) * CanvasWidth + box.Left)];
+    for (long x = 0; x < box.FitW; ++x)
+        row[x] = DepthColor(greys[((2 * x + 1) * box.Width) / (2 * box.FitW)]);
+}
+
+CanvasPixels DepthCanvas(const GreyPicture& picture, DepthFit fit) {
+    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
+    const DepthFitBox box = FitDepthPicture(picture.Width, picture.Height, fit);
+    for (long y = 0; y < box.FitH; ++y) {
+        FitDepthRow(box, y,
+                    &picture.Pixels[static_cast<size_t>(DepthFitSourceRow(box, y) * box.Width)],
+                    canvas);
     }
     return canvas;
 }

@@ -34,7 +34,7 @@ static_assert(CropLeft == 80 && CropRight == 559 && CropTop == 46 && CropBottom 
 constexpr int MaxScale = 16;
 
 // The largest depth picture read: each side (render/png_rows.h), and the pixel count of one read
-// whole (depth, decode); the commands that stream their rows have no such count.
+// whole (decode); the commands that stream their rows have no such count.
 constexpr int MaxPictureSide = MaxPngSide;
 constexpr long MaxPicturePixels = 16L * 1024 * 1024;
 
@@ -75,6 +75,18 @@ enum class DepthFit { Screen, SquarePixels };
 // With DepthFit::Screen the fitted W' x H' canvas pixels show the picture's W x H shape at 4:3:
 // W' / (H' * 480 / 350) = W / H, rounded to whole pixels.
 CanvasPixels DepthCanvas(const GreyPicture& picture, DepthFit fit = DepthFit::Screen);
+
+// The same fit a row at a time, for a picture read row by row: its FitW x FitH canvas pixels from
+// (Left, Top), fitted row y showing the picture's row SourceRow (rising with y) and fitted column
+// x its column (2x + 1) W / (2 FitW).
+struct DepthFitBox {
+    long Width = 0, Height = 0;  // the picture's
+    long FitW = 0, FitH = 0, Left = 0, Top = 0;
+};
+DepthFitBox FitDepthPicture(int width, int height, DepthFit fit);
+long DepthFitSourceRow(const DepthFitBox& box, long y);
+// Fitted row y of the canvas from the picture's row that it shows (Width greys).
+void FitDepthRow(const DepthFitBox& box, long y, const uint8_t* greys, CanvasPixels& canvas);
 
 // Between canvas colours and the drawing file's image block, through the graphics layer exactly
 // as Save captures and Load puts the canvas. Expects graphics mode; uses page 0.
