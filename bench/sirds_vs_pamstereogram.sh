@@ -30,18 +30,11 @@
 #
 # Usage: BUILD_DIR [RUNS]   (BUILD_DIR holds quorvantis-render, a release build)
 set -euo pipefail
-build=${1:-build/release}
-runs=${2:-3}
-render="$build/quorvantis-render"
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in "$render" pamstereogram pamtopam pnmtopng pngtopam pamtopnm pamscale python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=bench/process_times.sh
 source "$here/process_times.sh"
+start_bench 3 "$@"
+need_tools "$render" pamstereogram pamtopam pnmtopng pngtopam pamtopnm pamscale python3 /usr/bin/time
 geometry=(--dpi 100 --eye-sep 2.5 --depth 0.333)
 peer_geometry=(-dpi=100 -eyesep=2.5 -depth=0.333)
 

@@ -18,17 +18,11 @@
 #
 # Usage: BUILD_DIR [RUNS]   (BUILD_DIR holds quorvantis-render, a release build)
 set -euo pipefail
-build=${1:-build/release}
-runs=${2:-5}
-render="$build/quorvantis-render"
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in "$render" pamstereogram pamscale pamflip pamtopam pamtopnm pnmtopng python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=bench/process_times.sh
 source "$here/process_times.sh"
+start_bench 5 "$@"
+need_tools "$render" pamstereogram pamscale pamflip pamtopam pamtopnm pnmtopng python3 /usr/bin/time
 
 python3 - "$work/small.pgm" <<'PY'
 import math, sys
