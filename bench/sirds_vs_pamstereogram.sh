@@ -19,25 +19,22 @@
 # share within half a pixel of the separation before rounding, (1 - 0.333 z) 250 / (2 - 0.333 z),
 # which oversampling draws and the rounded s(z) does not.
 #
-# Speed and memory: CPU time (user + sys) and peak resident memory of the whole process by
-# /usr/bin/time, best of RUNS, on a sphere map at 4000 x 2400 and 8000 x 4800. pamstereogram reads
-# the map as PAM already (no PNG decoding). Our PNG input is limited to 16,777,216 pixels, so for
-# 8000 x 4800 ours reads the 4000 x 2400 PNG with --width 8000 (nearest-neighbour scaled to the
-# same 8000 x 4800 depth); it pays the PNG decoding and encoding. Ours at the default
-# oversampling (4) on one thread, at --oversample 1 on one thread, and the wall time on all
-# threads (--threads 0). Times vary from run to run; nothing here is asserted.
+# Speed and memory: CPU time (user + sys), wall time and peak resident memory of the whole
+# process by /usr/bin/time, medians of RUNS runs taken in turn, on a sphere map at 4000 x 2400 and
+# 8000 x 4800. pamstereogram reads the map as PAM already (no PNG decoding) and writes PAM; ours
+# reads the PNG a row at a time and writes a PNG, paying the decoding and encoding. Ours at the
+# default oversampling (4) on one thread, at --oversample 1 on one thread, and on all threads
+# (--threads 0). The goals, printed as ratios measured in the same run: CPU on one thread at most
+# a third of pamstereogram's, wall time on all threads at most a tenth, peak memory at most twice.
+# Times vary from run to run; nothing here is asserted.
 #
 # Usage: BUILD_DIR [RUNS]   (BUILD_DIR holds quorvantis-render, a release build)
 set -euo pipefail
-build=${1:-build/release}
-runs=${2:-3}
-render="$build/quorvantis-render"
-for tool in "$render" pamstereogram pamtopam pnmtopng pngtopam pamtopnm pamscale python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/process_times.sh
+source "$here/process_times.sh"
+start_bench 3 "$@"
+need_tools "$render" pamstereogram pamtopam pnmtopng pngtopam pamtopnm pamscale python3 /usr/bin/time
 geometry=(--dpi 100 --eye-sep 2.5 --depth 0.333)
 peer_geometry=(-dpi=100 -eyesep=2.5 -depth=0.333)
 
@@ -135,40 +132,49 @@ for kind in sphere stairs ramp; do
   echo "$line"
 done
 
-# Best (smallest) of RUNS: CPU seconds, wall seconds and peak kilobytes of one command line.
-measure() {  # command...
-  local best_cpu="" best_wall="" best_mem=""
-  for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -o "$work/time" -f "%U %S %e %M" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    read -r u s e m <"$work/time"
-    cpu=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')
-    if [ -z "$best_cpu" ] || awk -v a="$cpu" -v b="$best_cpu" 'BEGIN { exit !(a < b) }'; then best_cpu=$cpu; fi
-    if [ -z "$best_wall" ] || awk -v a="$e" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then best_wall=$e; fi
-    if [ -z "$best_mem" ] || [ "$m" -lt "$best_mem" ]; then best_mem=$m; fi
-  done
-  echo "$best_cpu $best_wall $best_mem"
-}
-
 echo
-echo "Speed and memory (sphere map; best of $runs): CPU s (user+sys), wall s, peak RSS MB"
-printf "%-12s %-34s %8s %8s %10s\n" size program cpu wall "peak MB"
+echo "Speed and memory (sphere map; medians of $runs runs taken in turn): CPU s (user+sys), wall s,"
+echo "peak RSS MB"
 make_map sphere 1000 600 "$work/small.pgm"
-pamscale -xsize 4000 -ysize 2400 "$work/small.pgm" | pamtopam >"$work/s4000.pam"
-pamscale -xsize 8000 -ysize 4800 "$work/small.pgm" | pamtopam >"$work/s8000.pam"
-pamtopnm "$work/s4000.pam" | pnmtopng >"$work/s4000.png"
-for size in 4000x2400 8000x4800; do
-  if [ "$size" = 4000x2400 ]; then pam="$work/s4000.pam"; width=(); else pam="$work/s8000.pam"; width=(--width 8000); fi
-  ours=("$render" sirds "$work/s4000.png" "$work/out.png" "${geometry[@]}" --seed 1 --no-guide "${width[@]}")
-  row() {  # label cpu wall mem
-    awk -v z="$size" -v l="$1" -v c="$2" -v w="$3" -v m="$4" \
-      'BEGIN { printf "%-12s %-34s %8.2f %8.2f %10.1f\n", z, l, c, w, m / 1024 }'
-  }
-  read -r c w m < <(measure pamstereogram "${peer_geometry[@]}" -randomseed=1 -quiet "$pam")
-  row pamstereogram "$c" "$w" "$m"
-  read -r c w m < <(measure "${ours[@]}" --threads 1)
-  row "ours, oversample 4, --threads 1" "$c" "$w" "$m"
-  read -r c w m < <(measure "${ours[@]}" --threads 1 --oversample 1)
-  row "ours, oversample 1, --threads 1" "$c" "$w" "$m"
-  read -r c w m < <(measure "${ours[@]}" --threads 0)
-  row "ours, oversample 4, all threads" "$c" "$w" "$m"
+sizes=(4000x2400 8000x4800)
+for size in "${sizes[@]}"; do
+  pamscale -xsize "${size%x*}" -ysize "${size#*x}" "$work/small.pgm" | pamtopam >"$work/$size.pam"
+  pamtopnm "$work/$size.pam" | pnmtopng >"$work/$size.png"
+done
+for ((i = 0; i < runs; i++)); do
+  for size in "${sizes[@]}"; do
+    ours=("$render" sirds "$work/$size.png" "$work/out.png" "${geometry[@]}" --seed 1 --no-guide)
+    run_once "peer-$size" pamstereogram "${peer_geometry[@]}" -randomseed=1 -quiet "$work/$size.pam"
+    run_once "o4t1-$size" "${ours[@]}" --threads 1
+    run_once "o1t1-$size" "${ours[@]}" --threads 1 --oversample 1
+    run_once "o4all-$size" "${ours[@]}" --threads 0
+  done
+done
+printf "%-12s %-34s %8s %8s %9s\n" size program cpu wall "peak MB"
+for size in "${sizes[@]}"; do
+  for key in peer o4t1 o1t1 o4all; do
+    case $key in
+      peer) label=pamstereogram ;;
+      o4t1) label="ours, oversample 4, --threads 1" ;;
+      o1t1) label="ours, oversample 1, --threads 1" ;;
+      o4all) label="ours, oversample 4, all threads" ;;
+    esac
+    read -r c w m < <(medians "$key-$size")
+    awk -v z="$size" -v l="$label" -v c="$c" -v w="$w" -v m="$m" \
+      'BEGIN { printf "%-12s %-34s %8.2f %8.2f %9.1f\n", z, l, c, w, m / 1024 }'
+  done
+done
+echo
+echo "Goals, ours / pamstereogram measured in this run:"
+printf "%-12s %-22s %-22s %-22s %s\n" size "CPU, --threads 1" "CPU, oversample 1" "wall, all threads" "peak RSS, --threads 1 / all"
+for size in "${sizes[@]}"; do
+  read -r pc pw pm < <(medians "peer-$size")
+  read -r c4 _ m4 < <(medians "o4t1-$size")
+  read -r c1 _ _ < <(medians "o1t1-$size")
+  read -r _ wa ma < <(medians "o4all-$size")
+  awk -v z="$size" -v pc="$pc" -v pw="$pw" -v pm="$pm" -v c4="$c4" -v c1="$c1" -v wa="$wa" \
+    -v m4="$m4" -v ma="$ma" 'BEGIN {
+      printf "%-12s %-22s %-22s %-22s %.2f / %.2f (goal 2)\n", z,
+        sprintf("%.2f (goal 0.33)", c4 / pc), sprintf("%.2f", c1 / pc),
+        sprintf("%.3f (goal 0.10)", wa / pw), m4 / pm, ma / pm }'
 done

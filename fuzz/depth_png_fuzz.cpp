@@ -1,5 +1,6 @@
 // Fuzz target: any bytes as the grey depth picture of `quorvantis-render depth`, read by
-// ReadGreyPng, fitted into the canvas by DepthCanvas and captured as the drawing's block.
+// ReadGreyPng (and row by row in 16 bits, as sirds reads it), fitted into the canvas by
+// DepthCanvas and captured as the drawing's block.
 // Checks that a refused picture leaves the caller's picture untouched and says why, that an
 // accepted one stays within the size limits with one grey byte a pixel, that the fitted canvas
 // holds only colours 0 and 8..15, and that its block puts back as the same canvas without
@@ -7,12 +8,14 @@
 // Every whole chunk's checksum is put right before the read, so that changed bytes reach the
 // chunk and image decoders instead of stopping at the checksum test.
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "gfx/graph.h"
+#include "render/png_rows.h"
 #include "render/render.h"
 
 static constexpr int16_t CanvasRight = CanvasX + CanvasWidth - 1;
@@ -63,6 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzFault("an accepted picture is outside the size limits");
     if (picture.Pixels.size() != static_cast<size_t>(picture.Width) * picture.Height)
         FuzzFault("an accepted picture has the wrong number of pixels");
+
+    // The same picture read in 16 bits, as sirds reads its depth: every row, the same size, and
+    // each grey within rounding of the 8-bit one (v in 16 bits is about 257 times v in 8; the
+    // 8-bit reading rounds its channels, their weighted sum and the alpha, at most 2 levels).
+    PngRowReader deep;
+    if (!BeginPngRead(deep, path, PngRowForm::Grey16, error))
+        FuzzFault("a picture read in 8 bits is refused in 16");
+    if (deep.Width != picture.Width || deep.Height != picture.Height)
+        FuzzFault("the picture has another size in 16 bits");
+    std::vector<uint16_t> row(static_cast<size_t>(deep.Width));
+    for (int y = 0; y < deep.Height; ++y) {
+        if (!ReadPngRow(deep, row.data(), error)) FuzzFault("a row read in 8 bits fails in 16");
+        for (int x = 0; x < deep.Width; ++x) {
+            const int eight = picture.Pixels[static_cast<size_t>(y) * picture.Width + x];
+            if (std::abs(row[x] - eight * 257) > 3 * 257) FuzzFault("a grey differs in 16 bits");
+        }
+    }
+    if (!FinishPngRead(deep, error)) FuzzFault("the end read in 8 bits fails in 16");
 
     const CanvasPixels canvas = DepthCanvas(picture);
     if (canvas.size() != static_cast<size_t>(CanvasWidth) * CanvasHeight)

@@ -122,6 +122,18 @@ struct RenderSirds : testing::Test {
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 300; ++x) grey[y * 300 + x] = static_cast<uint8_t>(x * 255 / 299);
         WriteGreyPng(D + "ramp.png", 300, 120, grey);
+        WriteGreyPng(D + "hills.png", HillsWidth, HillsHeight, Hills());
+        WriteTestPng(D + "hills-interlaced.png", HillsWidth, HillsHeight,
+                     {PNG_COLOR_TYPE_GRAY, 8, true, {}}, Hills());
+    }
+    // A depth picture that changes along its rows and down its columns.
+    static constexpr int HillsWidth = 230, HillsHeight = 170;
+    static std::vector<uint8_t> Hills() {
+        std::vector<uint8_t> grey(HillsWidth * HillsHeight);
+        for (int y = 0; y < HillsHeight; ++y)
+            for (int x = 0; x < HillsWidth; ++x)
+                grey[y * HillsWidth + x] = static_cast<uint8_t>((x / 23 * 40 + y * 3) % 256);
+        return grey;
     }
 };
 
@@ -198,38 +210,59 @@ TEST_F(RenderSirds, DrawingIsShownAtTheScreensShape) {
 }
 
 // A depth PNG is taken at its own size (square pixels), or scaled to --width with its aspect
-// kept, each pixel taking the grey under its middle; brighter is nearer.
+// kept, each pixel taking the grey under its middle; brighter is nearer. Its rows are read as
+// they are needed, a block of rows at a time, and rows repeat or are passed over as the scale
+// asks; an interlaced picture gives the same.
 TEST_F(RenderSirds, DepthPictureIsTakenAtItsOwnShape) {
+    std::vector<uint8_t> ramp(300 * 120);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 300; ++x) ramp[y * 300 + x] = static_cast<uint8_t>(x * 255 / 299);
+    const std::vector<uint8_t> hills = Hills();
     const struct {
+        const char* Input;
         std::vector<std::string> Options;
-        int Width, Rows, Oversample;
+        int Width, Oversample;
     } cases[] = {
-        {{"--no-guide"}, 300, 120, 4},
-        {{"--no-guide", "--width", "450"}, 450, 180, 4},
-        {{"--no-guide", "--width", "100", "--oversample", "1"}, 100, 40, 1},
+        {"ramp.png", {}, 300, 4},
+        {"ramp.png", {"--width", "450"}, 450, 4},
+        {"ramp.png", {"--width", "100", "--oversample", "1"}, 100, 1},
+        {"hills.png", {"--threads", "3"}, HillsWidth, 4},
+        {"hills.png", {"--width", "500"}, 500, 4},
+        {"hills.png", {"--width", "97", "--oversample", "1"}, 97, 1},
+        {"hills-interlaced.png", {"--width", "300", "--threads", "2"}, 300, 4},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args = {"sirds", D + "ramp.png", D + "out.png", "--seed", "5"};
+        SCOPED_TRACE(std::string(c.Input) + " at " + std::to_string(c.Width));
+        std::vector<std::string> args = {"sirds",  D + c.Input, D + "out.png",
+                                         "--seed", "5",         "--no-guide"};
         args.insert(args.end(), c.Options.begin(), c.Options.end());
         ASSERT_EQ(RunRender(args), 0);
+        const bool isRamp = c.Input[0] == 'r';
+        const int sourceWidth = isRamp ? 300 : HillsWidth,
+                  sourceHeight = isRamp ? 120 : HillsHeight;
+        const std::vector<uint8_t>& grey = isRamp ? ramp : hills;
+        const int rows = SirdsPictureRows(sourceWidth, sourceHeight, c.Width, 1.0);
         SirdsSettings settings;
         settings.Seed = 5;
         settings.Oversample = c.Oversample;
-        std::vector<float> depth(static_cast<size_t>(c.Width) * c.Rows);
-        for (int y = 0; y < c.Rows; ++y) {
+        std::vector<uint16_t> values(static_cast<size_t>(c.Width) * rows);
+        for (int y = 0; y < rows; ++y) {
+            const int row = (2 * y + 1) * sourceHeight / (2 * rows);
             for (int x = 0; x < c.Width; ++x) {
-                const int column = (2 * x + 1) * 300 / (2 * c.Width);
-                depth[static_cast<size_t>(y) * c.Width + x] =
-                    static_cast<float>(column * 255 / 299) / 255.0f;
+                const int column = (2 * x + 1) * sourceWidth / (2 * c.Width);
+                values[static_cast<size_t>(y) * c.Width + x] =
+                    static_cast<uint16_t>(grey[row * sourceWidth + column] * 257);
             }
         }
+        std::vector<float> depth(values.size());
+        SirdsDepthFrom16(values.data(), static_cast<int>(values.size()), depth.data());
         std::vector<uint8_t> want(depth.size());
-        ASSERT_EQ(RenderSirdsRows(settings, depth.data(), c.Width, c.Rows, 0, want.data(), 1),
+        ASSERT_EQ(RenderSirdsRows(settings, depth.data(), c.Width, rows, 0, want.data(), 1),
                   SirdsError::None);
         int width = 0, height = 0;
         const std::vector<int> got = ReadIndices(D + "out.png", 2, width, height);
         ASSERT_EQ(width, c.Width);
-        ASSERT_EQ(height, c.Rows);
+        ASSERT_EQ(height, rows);
         for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "pixel " << i;
     }
 }
@@ -629,6 +662,10 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
     WriteFileBytes(D + "truncated.png", std::vector<uint8_t>(png.begin(), png.begin() + 60));
     WriteGreyPng(D + "narrow.png", 100, 10, std::vector<uint8_t>(1000, 0));
     WriteGreyPng(D + "toowide.png", 20001, 1, std::vector<uint8_t>(20001, 0));
+    // Cut short well after its first rows: the stereogram has begun by then.
+    const std::vector<uint8_t> hills = ReadFileBytes(D + "hills.png");
+    WriteFileBytes(D + "cut.png",
+                   std::vector<uint8_t>(hills.begin(), hills.begin() + hills.size() * 3 / 4));
     fs::create_directory(D + "folder");
     const std::string in = D + "ramp.png", out = D + "out.png";
     const std::string drawing = D + "drawing.sav", gif = D + "out.gif";
@@ -687,7 +724,10 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
         {{"sirds", D + "folder", out}, 1, "not a drawing file or a picture"},
         {{"sirds", D + "text.png", out}, 1, "neither a drawing file nor a PNG picture"},
         {{"sirds", D + "truncated.png", out}, 1, "not a readable PNG picture"},
-        {{"sirds", D + "toowide.png", out}, 1, "not a readable PNG picture"},
+        {{"sirds", D + "toowide.png", out}, 1, "20001 x 1 pixels, more than 20000 a side"},
+        {{"sirds", D + "cut.png", out}, 1, "cut.png: not a readable PNG picture"},
+        {{"sirds", in, out, "--pattern", D + "cut.png"}, 1, "cut.png: not a readable PNG"},
+        {{"decode", D + "toowide.png", out}, 1, "more than 20000 a side"},
         {{"sirds", in, D + "no/such/dir.png"}, 1, "cannot write"},
         {{"sirds", in, D + "folder"}, 1, "cannot write"},
         {{"decode", D + "missing.png", out}, 1, "cannot open"},
@@ -732,15 +772,17 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
 }
 
 // "-" is standard input (a drawing file or a PNG, told apart by their content) and standard
-// output: through pipes the bytes are those written between files.
+// output: through pipes the bytes are those written between files, and so they are from a named
+// pipe.
 TEST_F(RenderSirds, DashIsStandardInputAndOutput) {
     const struct {
         const char* Command;
         const char* Input;
-        const char* Options;
+        std::string Options;
     } cases[] = {
         {"sirds", "drawing.sav", "--seed 3"},
         {"sirds", "ramp.png", "--seed 3 --colors 16 --width 200"},
+        {"sirds", "hills-interlaced.png", "--seed 3 --width 400 --pattern '" + D + "ramp.png'"},
         {"decode", "ramp.png", "--max-sep 90 --min-sep 70"},
     };
     for (const auto& c : cases) {
@@ -750,11 +792,16 @@ TEST_F(RenderSirds, DashIsStandardInputAndOutput) {
         const std::string toFile = bin + in + " '" + D + "file.png' " + c.Options;
         const std::string throughPipes = std::string("cat ") + in + " | " + bin + "- - " +
                                          c.Options + " | cat >'" + D + "piped.png'";
+        // And from a process substitution, a pipe with a name.
+        const std::string substituted =
+            "bash -c \"" + bin + "<(cat " + in + ") '" + D + "substituted.png' " + c.Options + "\"";
         ASSERT_EQ(std::system(toFile.c_str()), 0);
         ASSERT_EQ(std::system(throughPipes.c_str()), 0);
+        ASSERT_EQ(std::system(substituted.c_str()), 0);
         const std::vector<uint8_t> file = ReadFileBytes(D + "file.png");
         EXPECT_GT(file.size(), 100u);
         EXPECT_EQ(ReadFileBytes(D + "piped.png"), file);
+        EXPECT_EQ(ReadFileBytes(D + "substituted.png"), file);
     }
 }
 

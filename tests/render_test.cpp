@@ -16,6 +16,9 @@
 #include "files/drawing_file.h"
 #include "platform/png.h"
 #include "render/command_line.h"
+#include "render/png_rows.h"
+#include "state/state.h"
+#include "stereo/random.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -52,43 +55,6 @@ static void ExpectOnlyBlackAndWhite(const uint8_t* pixels, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         ASSERT_TRUE(pixels[i] == 0 || pixels[i] == 15) << "pixel " << i << " is " << int(pixels[i]);
     }
-}
-
-// ---- PNG helpers of the tests ----
-
-struct TestPng {
-    int ColorType = PNG_COLOR_TYPE_GRAY;
-    int BitDepth = 8;
-    bool Interlaced = false;
-    std::vector<png_color> Palette;
-};
-
-// Writes raw rows (already packed for the colour type and depth).
-static void WriteTestPng(const std::string& path, int width, int height, const TestPng& format,
-                         const std::vector<uint8_t>& data) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    const size_t rowBytes = data.size() / height;
-    std::vector<png_bytep> rows(height);
-    for (int y = 0; y < height; ++y) rows[y] = const_cast<uint8_t*>(data.data()) + rowBytes * y;
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, width, height, format.BitDepth, format.ColorType,
-                     format.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (!format.Palette.empty()) {
-            png_set_PLTE(png, info, format.Palette.data(), static_cast<int>(format.Palette.size()));
-        }
-        png_write_info(png, info);
-        png_write_image(png, rows.data());
-        png_write_end(png, nullptr);
-    } else {
-        ADD_FAILURE() << "libpng refused to write " << path;
-    }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
 }
 
 static std::vector<std::string> DirectoryEntries(const std::string& dir) {
@@ -233,6 +199,104 @@ TEST(RenderStereo, MapRuleEqualsTheFieldOfPage1) {
     EXPECT_EQ(field.Width, 80 * 12 + 80);
     EXPECT_EQ(field.Height, 80 * 2);
     ExpectOnlyBlackAndWhite(field.Pixels.data(), field.Pixels.size());
+}
+
+// The rule as it was first written, kept here as the oracle of the rows: the whole field held,
+// and each map pixel's colour copied to every 80th column below its target, x / 80 + 1 copies.
+static StereoField SweptWholeField(const std::vector<uint8_t>& colors, int width, int height,
+                                   uint32_t seed) {
+    const int tilesAcross = (width - 1 + PatternWidth - 1) / PatternWidth + 1;
+    const int tilesDown = std::max(1, (height - 1 + PatternWidth - 1) / PatternWidth);
+    const int fieldW = tilesAcross * PatternWidth, fieldH = tilesDown * PatternWidth;
+    const int stride = fieldW + 1;
+    std::vector<uint8_t> field(static_cast<size_t>(stride) * (fieldH + 1), 0);
+    RandomSource random;
+    SeedRandom(random, seed);
+    for (int x = 1; x <= PatternWidth; ++x) {
+        for (int y = 1; y <= PatternWidth; ++y) {
+            const uint8_t c = static_cast<uint8_t>(static_cast<int>(NextRandom(random) * 2.0) * 15);
+            for (int j = 0; j < tilesAcross; ++j)
+                for (int k = 0; k < tilesDown; ++k)
+                    field[static_cast<size_t>(y + k * PatternWidth) * stride + x +
+                          j * PatternWidth] = c;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = &field[static_cast<size_t>(y) * stride];
+        const uint8_t* depth = &colors[static_cast<size_t>(y) * width];
+        for (int x = width - 1; x >= 0; --x) {
+            const int a = depth[x] & 15;
+            if (a == 0) continue;
+            const uint8_t d = row[x];
+            const int first = (16 - a) * ShiftScale + x;
+            for (int l = 0; l <= x / PatternWidth; ++l) {
+                const int column = first - l * PatternWidth;
+                if (column >= 0 && column < stride) row[column] = d;
+            }
+        }
+    }
+    StereoField out{fieldW, fieldH, std::vector<uint8_t>(static_cast<size_t>(fieldW) * fieldH)};
+    for (int y = 0; y < fieldH; ++y) {
+        const uint8_t* from = &field[static_cast<size_t>(y + 1) * stride + 1];
+        std::copy(from, from + fieldW, out.Pixels.begin() + static_cast<long>(y) * fieldW);
+    }
+    return out;
+}
+
+// Pseudo-random bytes below `below`, a fair share of them 0 (the background).
+static std::vector<uint8_t> RandomBytes(size_t count, int below, uint32_t seed) {
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = (seed >> 28) < 4 ? 0 : static_cast<uint8_t>((seed >> 8) % below);
+    }
+    return bytes;
+}
+
+// Made a row at a time, the field is exactly the whole-field sweep's, for maps of every shape
+// (wide, tall, narrower than a tile, a single pixel) with colours at every shift; and stereo-map
+// writes those pixels from a grey PNG, one bit a pixel.
+TEST(RenderStereo, MapRowsEqualTheWholeFieldSweep) {
+    const struct {
+        int Width, Height;
+    } maps[] = {{1, 1}, {81, 2}, {2, 161}, {120, 90}, {401, 241}, {2100, 150}, {150, 1700}};
+    for (const auto& m : maps) {
+        for (uint32_t seed : {0u, 7u, 4000000000u}) {
+            SCOPED_TRACE(std::to_string(m.Width) + " x " + std::to_string(m.Height) + " seed " +
+                         std::to_string(seed));
+            const std::vector<uint8_t> colors =
+                RandomBytes(static_cast<size_t>(m.Width) * m.Height, 16, seed + 1);
+            const StereoField want = SweptWholeField(colors, m.Width, m.Height, seed);
+            const StereoField got = MapStereogram(colors, m.Width, m.Height, seed);
+            ASSERT_EQ(got.Width, want.Width);
+            ASSERT_EQ(got.Height, want.Height);
+            ASSERT_EQ(got.Pixels, want.Pixels);
+        }
+    }
+    const std::string dir = MakeTempDir();
+    for (const auto& m : {maps[3], maps[5], maps[6]}) {
+        SCOPED_TRACE(std::to_string(m.Width) + " x " + std::to_string(m.Height));
+        const std::vector<uint8_t> grey =
+            RandomBytes(static_cast<size_t>(m.Width) * m.Height, 256, 99);
+        WriteTestPng(dir + "/map.png", m.Width, m.Height, {}, grey);
+        ASSERT_EQ(RenderMain({"stereo-map", dir + "/map.png", dir + "/out.png", "--seed", "31"}),
+                  0);
+        std::vector<uint8_t> colors(grey.size());
+        for (size_t i = 0; i < grey.size(); ++i) colors[i] = DepthColor(grey[i]);
+        const StereoField want = SweptWholeField(colors, m.Width, m.Height, 31);
+        const std::vector<uint8_t> file = ReadFileBytes(dir + "/out.png");
+        ASSERT_GT(file.size(), 26u);
+        EXPECT_EQ(file[24], 1);  // bits a pixel
+        EXPECT_EQ(file[25], PNG_COLOR_TYPE_PALETTE);
+        const PngPicture png = ReadPng(dir + "/out.png");
+        ASSERT_EQ(png.Width, want.Width);
+        ASSERT_EQ(png.Height, want.Height);
+        for (size_t i = 0; i < want.Pixels.size(); ++i) {
+            const uint8_t* rgb = &png.Rgb[i * 3];
+            ASSERT_EQ(rgb[0], EgaPalette[want.Pixels[i]][0]) << "pixel " << i;
+            ASSERT_EQ(std::memcmp(rgb, EgaPalette[want.Pixels[i]], 3), 0) << "pixel " << i;
+        }
+    }
 }
 
 // ---- Depth import ----
@@ -404,48 +468,101 @@ TEST(RenderDepth, RoundDiscLoadsRound) {
     }
 }
 
-// Every colour type and depth libpng can hand over is read as the same grey picture.
+// Reads a whole picture through the row reader in one of its 16-bit forms.
+static std::vector<uint16_t> ReadRows16(const std::string& path, PngRowForm form, int& width,
+                                        int& height) {
+    PngRowReader reader;
+    std::string error;
+    if (!BeginPngRead(reader, path, form, error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    width = reader.Width;
+    height = reader.Height;
+    const size_t values = form == PngRowForm::Rgba16 ? 4 : 1;
+    std::vector<uint16_t> pixels(static_cast<size_t>(width) * height * values);
+    for (int y = 0; y < height; ++y) {
+        if (!ReadPngRow(reader, pixels.data() + static_cast<size_t>(y) * width * values, error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+    }
+    EXPECT_TRUE(FinishPngRead(reader, error)) << error;
+    return pixels;
+}
+
+// Every colour type and depth libpng can hand over, interlaced or not, is read row by row as the
+// same grey picture: in 8 bits, in 16 (v as 257 v), and as 16-bit colour.
 TEST(RenderDepth, ReadsEveryPngKindAsGrey) {
     const std::string dir = MakeTempDir();
-    const std::vector<uint8_t> grey = {0, 1, 33, 128, 200, 255};  // one row of six pixels
+    constexpr int W = 6, H = 5;  // five rows, so an interlaced picture's passes are all there
+    const uint8_t levels[6] = {0, 1, 33, 128, 200, 255};
+    std::vector<uint8_t> grey(W * H), black(W * H);  // black: the two levels of a 1-bit picture
+    for (int i = 0; i < W * H; ++i) {
+        grey[i] = levels[(i + i / W) % 6];
+        black[i] = (i * 7 % 3 == 0) ? 255 : 0;
+    }
     std::vector<png_color> palette;
-    for (uint8_t g : grey) palette.push_back({g, g, g});
+    for (uint8_t g : levels) palette.push_back({g, g, g});
     struct Case {
         const char* Name;
         TestPng Format;
         std::vector<uint8_t> Data;
+        const std::vector<uint8_t>& Want;
     };
-    TestPng paletted;
-    paletted.ColorType = PNG_COLOR_TYPE_PALETTE;
-    paletted.Palette = palette;
-    TestPng paletted4 = paletted;
-    paletted4.BitDepth = 4;
+    TestPng paletted{PNG_COLOR_TYPE_PALETTE, 8, false, palette};
+    TestPng paletted4{PNG_COLOR_TYPE_PALETTE, 4, true, palette};
     std::vector<Case> cases = {
-        {"grey8", {PNG_COLOR_TYPE_GRAY, 8, false, {}}, grey},
-        {"grey8-interlaced", {PNG_COLOR_TYPE_GRAY, 8, true, {}}, grey},
-        {"palette", paletted, {0, 1, 2, 3, 4, 5}},
-        {"palette4", paletted4, {0x01, 0x23, 0x45}},
+        {"grey8", {PNG_COLOR_TYPE_GRAY, 8, false, {}}, grey, grey},
+        {"grey8-interlaced", {PNG_COLOR_TYPE_GRAY, 8, true, {}}, grey, grey},
+        {"palette", paletted, {}, grey},
+        {"palette4-interlaced", paletted4, {}, grey},
+        {"grey1", {PNG_COLOR_TYPE_GRAY, 1, false, {}}, {}, black},
+        {"grey16", {PNG_COLOR_TYPE_GRAY, 16, false, {}}, {}, grey},
+        {"rgb", {PNG_COLOR_TYPE_RGB, 8, false, {}}, {}, grey},
+        {"grey-alpha", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}}, {}, grey},
+        {"rgba", {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}}, {}, grey},
+        {"rgba16-interlaced", {PNG_COLOR_TYPE_RGB_ALPHA, 16, true, {}}, {}, grey},
     };
-    Case grey16{"grey16", {PNG_COLOR_TYPE_GRAY, 16, false, {}}, {}};
-    Case rgb{"rgb", {PNG_COLOR_TYPE_RGB, 8, false, {}}, {}};
-    Case alpha{"grey-alpha", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}}, {}};
-    Case rgba16{"rgba16", {PNG_COLOR_TYPE_RGB_ALPHA, 16, false, {}}, {}};
-    for (uint8_t g : grey) {
-        grey16.Data.insert(grey16.Data.end(), {g, g});  // g x 257 scales back to g
-        rgb.Data.insert(rgb.Data.end(), {g, g, g});
-        alpha.Data.insert(alpha.Data.end(), {g, 255});
-        rgba16.Data.insert(rgba16.Data.end(), {g, g, g, g, g, g, 255, 255});
+    for (int y = 0; y < H; ++y) {
+        uint8_t bits = 0, nibbles = 0;
+        for (int x = 0; x < W; ++x) {
+            const int i = y * W + x;
+            const uint8_t g = grey[i], index = static_cast<uint8_t>((i + i / W) % 6);
+            cases[2].Data.push_back(index);
+            nibbles = static_cast<uint8_t>(nibbles << 4 | index);
+            if (x % 2 == 1) cases[3].Data.push_back(nibbles);
+            bits = static_cast<uint8_t>(bits | (black[i] ? 0x80 >> x : 0));
+            cases[5].Data.insert(cases[5].Data.end(), {g, g});  // g x 257 scales back to g
+            cases[6].Data.insert(cases[6].Data.end(), {g, g, g});
+            cases[7].Data.insert(cases[7].Data.end(), {g, 255});
+            cases[8].Data.insert(cases[8].Data.end(), {g, g, g, 255});
+            cases[9].Data.insert(cases[9].Data.end(), {g, g, g, g, g, g, 255, 255});
+        }
+        cases[4].Data.push_back(bits);
     }
-    cases.insert(cases.end(), {grey16, rgb, alpha, rgba16});
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         const std::string path = dir + "/" + c.Name + ".png";
-        WriteTestPng(path, 6, 1, c.Format, c.Data);
+        WriteTestPng(path, W, H, c.Format, c.Data);
         GreyPicture picture;
         std::string error;
-        ASSERT_TRUE(ReadGreyPng(path, picture, error)) << c.Name << ": " << error;
-        EXPECT_EQ(picture.Width, 6) << c.Name;
-        EXPECT_EQ(picture.Height, 1) << c.Name;
-        EXPECT_EQ(picture.Pixels, grey) << c.Name;
+        ASSERT_TRUE(ReadGreyPng(path, picture, error)) << error;
+        EXPECT_EQ(picture.Width, W);
+        EXPECT_EQ(picture.Height, H);
+        EXPECT_EQ(picture.Pixels, c.Want);
+        int width = 0, height = 0;
+        const std::vector<uint16_t> deep = ReadRows16(path, PngRowForm::Grey16, width, height);
+        const std::vector<uint16_t> rgba = ReadRows16(path, PngRowForm::Rgba16, width, height);
+        ASSERT_EQ(deep.size(), c.Want.size());
+        ASSERT_EQ(rgba.size(), c.Want.size() * 4);
+        for (size_t i = 0; i < c.Want.size(); ++i) {
+            const uint16_t v = static_cast<uint16_t>(c.Want[i] * 257);
+            EXPECT_EQ(deep[i], v) << "pixel " << i;
+            EXPECT_EQ(std::vector<uint16_t>(&rgba[i * 4], &rgba[i * 4 + 4]),
+                      (std::vector<uint16_t>{v, v, v, 65535}))
+                << "pixel " << i;
+        }
     }
     // Colour is weighted as the eye sees it; a transparent pixel is background.
     WriteTestPng(dir + "/colour.png", 4, 1, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}},
@@ -603,29 +720,6 @@ TEST(RenderAspect, EveryCommandShapesItsPictureByTheNearestRowRule) {
     }
 }
 
-// --aspect builds the whole picture before it is written; one too large for that is refused with
-// the size it would have, and nothing is written.
-TEST(RenderAspect, TooLargeAPictureIsRefusedWithItsSize) {
-    const std::string dir = MakeTempDir();
-    WriteTestPng(dir + "/long.png", 20000, 1, {}, std::vector<uint8_t>(20000, 200));
-    testing::internal::CaptureStderr();
-    const int code = RenderMain({"stereo-map", dir + "/long.png", dir + "/out.png", "--aspect",
-                                 "--scale", "16", "--seed", "1"});
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 1);
-    EXPECT_NE(err.find("with --aspect the picture would be 321280 x 1755 pixels"),
-              std::string::npos)
-        << err;
-    EXPECT_FALSE(fs::exists(dir + "/out.png"));
-    // The same picture is written at a scale that fits.
-    EXPECT_EQ(
-        RenderMain({"stereo-map", dir + "/long.png", dir + "/out.png", "--aspect", "--seed", "1"}),
-        0);
-    const PngPicture png = ReadPng(dir + "/out.png");
-    EXPECT_EQ(png.Width, 20080);
-    EXPECT_EQ(png.Height, 110);
-}
-
 // ---- Standard input and output ----
 
 // "-" reads standard input and writes standard output for every command: through pipes the bytes
@@ -721,6 +815,16 @@ TEST(RenderErrors, BadInputsAndOutputsExitWith1AndLeaveNothing) {
     png[png.size() / 2] ^= 0x5A;  // a damaged data chunk: its CRC no longer matches
     WriteFileBytes(dir + "/damaged.png", png);
     WriteFileBytes(dir + "/text.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    // Cut short well after its first rows: stereo-map has begun its output by then.
+    WriteTestPng(dir + "/long.png", 300, 400, {}, RandomBytes(300 * 400, 256, 5));
+    const std::vector<uint8_t> whole = ReadFileBytes(dir + "/long.png");
+    WriteFileBytes(dir + "/cut.png",
+                   std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() * 3 / 4));
+    fs::remove(dir + "/long.png");
+    WriteTestPng(dir + "/toowide.png", 20001, 1, {}, std::vector<uint8_t>(20001, 200));
+    // Interlaced, it would have to be read whole: 4100 x 4100 is over the limit for that.
+    WriteTestPng(dir + "/interlaced.png", 4100, 4100, {PNG_COLOR_TYPE_GRAY, 1, true, {}},
+                 std::vector<uint8_t>(513 * 4100, 0));
     fs::create_directory(dir + "/taken");
     const std::vector<std::string> before = DirectoryEntries(dir);
 
@@ -738,6 +842,11 @@ TEST(RenderErrors, BadInputsAndOutputsExitWith1AndLeaveNothing) {
         {{"depth", d + "damaged.png", d + "out.sav"}, "not a readable PNG"},
         {{"depth", d + "text.png", d + "out.sav"}, "not a readable PNG"},
         {{"stereo-map", d + "damaged.png", d + "out.png"}, "not a readable PNG"},
+        {{"stereo-map", d + "cut.png", d + "out.png"}, "cut short"},
+        {{"stereo-map", d + "toowide.png", d + "out.png"},
+         "20001 x 1 pixels, more than 20000 a side"},
+        {{"depth", d + "toowide.png", d + "out.sav"}, "20001 x 1 pixels, more than 20000 a side"},
+        {{"stereo-map", d + "interlaced.png", d + "out.png"}, "save it without interlacing"},
         {{"depth", d + "good.png", d + "no/such/dir/out.sav"}, "cannot write"},
         {{"depth", d + "good.png", d + "taken"}, "cannot write"},
         {{"stereo", d + "good.sav", d + "taken", "--seed", "1"}, "cannot write"},
@@ -752,6 +861,14 @@ TEST(RenderErrors, BadInputsAndOutputsExitWith1AndLeaveNothing) {
         EXPECT_NE(err.find(c.Says), std::string::npos) << err;
         EXPECT_EQ(DirectoryEntries(dir), before) << c.Args[0] << " " << c.Args[1];
     }
+    // A map of the largest side is taken.
+    WriteTestPng(d + "widest.png", 20000, 1, {}, std::vector<uint8_t>(20000, 200));
+    EXPECT_EQ(RenderMain({"stereo-map", d + "widest.png", d + "widest-out.png", "--seed", "1"}), 0);
+    const PngPicture widest = ReadPng(d + "widest-out.png");
+    EXPECT_EQ(widest.Width, 20080);
+    EXPECT_EQ(widest.Height, 80);
+    fs::remove(d + "widest.png");
+    fs::remove(d + "widest-out.png");
     // The binary gives the same exit codes.
     EXPECT_EQ(RunRenderBinary("stereo '" + d + "missing.sav' '" + d + "out.png'"), 1);
     EXPECT_EQ(RunRenderBinary("stereo"), 2);

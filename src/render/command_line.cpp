@@ -9,6 +9,7 @@
 #include "disk/careful_file.h"
 #include "files/drawing_file.h"
 #include "platform/png.h"
+#include "render/png_rows.h"
 #include "render/render.h"
 #include "render/sirds_animation.h"
 #include "render/sirds_commands.h"
@@ -298,25 +299,88 @@ static int RunStereo(const RenderOptions& options) {
                         options.Aspect);
 }
 
+// stereo-map: the map's rows read as grey and the field made and written a row at a time, so
+// memory does not grow with the map. The field is black and white, one bit a pixel, each pixel
+// scale x scale, or with aspect scale columns wide and its rows at the screen's 4:3 shape as
+// WritePicture shows a picture.
 static int RunStereoMap(const RenderOptions& options) {
-    GreyPicture picture;
+    const std::string& input = options.Files[0];
+    const std::string& output = options.Files[1];
+    PngRowReader reader;
     std::string error;
-    if (!ReadGreyPng(options.Files[0], picture, error)) return Failure(error);
-    std::vector<uint8_t> colors(picture.Pixels.size());
-    for (size_t i = 0; i < colors.size(); ++i) colors[i] = DepthColor(picture.Pixels[i]);
-    const StereoField field = MapStereogram(colors, picture.Width, picture.Height,
-                                            options.Seed ? *options.Seed : TimeOfDaySeed());
-    return WritePicture(options.Files[1], field.Pixels.data(), field.Width, field.Height,
-                        options.Scale, options.Aspect);
+    if (!BeginPngRead(reader, input, PngRowForm::Grey8, error)) return Failure(error);
+    MapStereogramRows field;
+    BeginMapStereogram(field, reader.Width, reader.Height,
+                       options.Seed ? *options.Seed : TimeOfDaySeed());
+    const int scale = options.Scale;
+    const int width = field.Width * scale;
+    const int rows = options.Aspect ? ScreenShapedRows(field.Height, scale) : field.Height * scale;
+    const std::vector<PngColor> blackAndWhite = {
+        {EgaPalette[0][0], EgaPalette[0][1], EgaPalette[0][2]},
+        {EgaPalette[15][0], EgaPalette[15][1], EgaPalette[15][2]}};
+    PngRowWriter writer;
+    std::string reason;
+    if (!BeginPngRows(writer, output, width, rows, blackAndWhite, reason)) {
+        EndPngRead(reader);
+        return Failure("cannot write " + output + ": " + reason);
+    }
+    uint8_t colorOf[256];
+    for (int grey = 0; grey < 256; ++grey) colorOf[grey] = DepthColor(static_cast<uint8_t>(grey));
+    std::vector<uint8_t> grey(static_cast<size_t>(reader.Width));
+    std::vector<uint8_t> wide(static_cast<size_t>(width));
+    int made = 0;  // rows of the field made, the last of them widened into wide
+    bool read = true, written = true;
+    for (int y = 0; y < rows && read && written; ++y) {
+        const int source =
+            options.Aspect ? SourceRowForPictureRow(y, rows, field.Height) : y / scale;
+        while (made <= source && read) {
+            // Field row `made` is swept by map row made + 1, the map's rows read in turn.
+            const bool swept = made + 1 < reader.Height;
+            while (swept && reader.NextRow <= made + 1 && read) {
+                read = ReadPngRow(reader, grey.data(), error);
+            }
+            if (!read) break;
+            for (uint8_t& g : grey) g = colorOf[g];
+            const uint8_t* row = NextMapStereogramRow(field, swept ? grey.data() : nullptr);
+            ++made;
+            if (scale == 1) {
+                for (int x = 0; x < field.Width; ++x) wide[x] = row[x] != 0;
+            } else {
+                for (int x = 0, at = 0; x < field.Width; ++x) {
+                    for (int k = 0; k < scale; ++k) wide[at++] = row[x] != 0;
+                }
+            }
+        }
+        if (read) written = WritePngRow(writer, wide.data(), reason);
+    }
+    if (read) read = FinishPngRead(reader, error);
+    if (!read || !written) {
+        EndPngRead(reader);
+        AbandonPngRows(writer);
+        return Failure(read ? "cannot write " + output + ": " + reason : error);
+    }
+    if (!FinishPngRows(writer, reason)) return Failure("cannot write " + output + ": " + reason);
+    return 0;
 }
 
+// depth: the picture's rows read in turn, each fitted canvas row taken from the one it shows.
 static int RunDepth(const RenderOptions& options) {
-    GreyPicture picture;
+    PngRowReader reader;
     std::string error;
-    if (!ReadGreyPng(options.Files[0], picture, error)) return Failure(error);
-    if (!OpenRenderGraphics()) return Failure("graphics mode refused");
+    if (!BeginPngRead(reader, options.Files[0], PngRowForm::Grey8, error)) return Failure(error);
     const DepthFit fit = options.SquarePixels ? DepthFit::SquarePixels : DepthFit::Screen;
-    const ImageBlock block = CanvasToBlock(DepthCanvas(picture, fit));
+    const DepthFitBox box = FitDepthPicture(reader.Width, reader.Height, fit);
+    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
+    std::vector<uint8_t> greys(static_cast<size_t>(reader.Width));
+    for (long y = 0; y < box.FitH; ++y) {
+        while (reader.NextRow <= DepthFitSourceRow(box, y)) {
+            if (!ReadPngRow(reader, greys.data(), error)) return Failure(error);
+        }
+        FitDepthRow(box, y, greys.data(), canvas);
+    }
+    if (!FinishPngRead(reader, error)) return Failure(error);
+    if (!OpenRenderGraphics()) return Failure("graphics mode refused");
+    const ImageBlock block = CanvasToBlock(canvas);
     std::string reason;
     if (!WriteDrawingFile(options.Files[1], block, FileKinds::StreamsToo, &reason)) {
         return Failure("cannot write " + options.Files[1] + ": " + reason);

@@ -1,5 +1,6 @@
-// PNG pictures written a row at a time through the careful writer: the engine's stereograms in up
-// to 256 colours and the decoder's grey depth, with memory that does not grow with the height.
+// PNG pictures read and written a row at a time through the careful reader and writer: depth maps
+// and texture tiles of any kind libpng reads, as grey or colour rows; the stereograms in up to 256
+// colours and the decoder's grey depth out. Memory does not grow with the picture's height.
 #pragma once
 
 #include <png.h>
@@ -10,6 +11,70 @@
 
 #include "disk/careful_file.h"
 #include "platform/png.h"
+
+// ---- Reading ----
+
+// The largest side of a picture read, in pixels.
+constexpr int MaxPngSide = 20000;
+// An interlaced picture brings its rows in seven passes over the whole picture, so it is read whole
+// (in the form asked for) before its first row is handed on; it may have at most this many pixels.
+constexpr long MaxInterlacedPixels = 16L * 1024 * 1024;
+
+// What each row is read as. Every kind of PNG is converted: palette and grey of 1..4 bits
+// expanded, a transparent colour made alpha; then grey weighted from colour 299/587/114 and laid
+// over black by its alpha. Grey8 is 8 bits (16-bit pictures scaled to 8); Grey16 16 bits (8-bit
+// pictures as 257 v, the same fraction of white), host order; Rgba16 the 16-bit colour before
+// weighting, four values a pixel.
+enum class PngRowForm { Grey8, Grey16, Rgba16 };
+
+// One picture being read. Its fields are the reader's own; whatever it holds is let go when it is
+// ended or goes out of scope.
+struct PngRowReader {
+    PngRowReader() = default;
+    PngRowReader(const PngRowReader&) = delete;
+    PngRowReader& operator=(const PngRowReader&) = delete;
+    ~PngRowReader();
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    int Fd = -1;
+    PngRowForm Form = PngRowForm::Grey8;
+    int Width = 0, Height = 0;
+    int Channels = 0;      // values a pixel as libpng hands them: grey, grey + alpha, RGB, RGBA
+    bool Sixteen = false;  // libpng hands 16 bits a value
+    bool Interlaced = false;
+    int NextRow = 0;
+    std::string Name;
+    std::vector<uint8_t> Input;  // bytes read from Fd; InputAt..InputEnd not yet handed to libpng
+    size_t InputAt = 0, InputEnd = 0;
+    std::vector<uint8_t> Raw;     // one row as libpng hands it
+    std::vector<uint8_t> Passed;  // an interlaced picture: one row of a pass, converted
+    std::vector<uint8_t> Whole;   // and the whole picture, converted, all rows
+    bool TooLarge = false;        // refused for its size: Message says why in full
+    char Message[200] = "";
+    char Warning[200] = "";  // the last warning: libpng explains some refusals only there
+};
+
+// Opens name for reading, as the companion takes inputs ("-" and pipes too), and reads the
+// picture's header: Width and Height are then known. False with the message ("cannot open NAME:
+// ..." or "NAME: not a readable PNG picture (...)"), nothing held.
+bool BeginPngRead(PngRowReader& reader, const std::string& name, PngRowForm form,
+                  std::string& error);
+// The same on a descriptor already open, whose first `taken` bytes (at most 8, the start of the
+// signature) have been read by the caller to tell what the input is; those bytes are given back in
+// `start`. The reader closes fd in every case.
+bool BeginPngReadOn(PngRowReader& reader, int fd, const uint8_t* start, size_t taken,
+                    const std::string& name, PngRowForm form, std::string& error);
+// The next row, top first: Width values (4 x Width for Rgba16) of the form's size. False with the
+// message on a damaged picture; the reader must then be ended.
+bool ReadPngRow(PngRowReader& reader, uint8_t* row, std::string& error);
+bool ReadPngRow(PngRowReader& reader, uint16_t* row, std::string& error);
+// After the last row: the rest of the picture checked to its end, the reader ended. False with
+// the message when the picture is damaged there.
+bool FinishPngRead(PngRowReader& reader, std::string& error);
+// Ends a read at any point; nothing is held afterwards.
+void EndPngRead(PngRowReader& reader);
+
+// ---- Writing ----
 
 // One picture being written. Its fields are the writer's own.
 struct PngRowWriter {

@@ -2,9 +2,6 @@
 // into drawing files, drawing files into pictures, and the generator's rule on maps of any size.
 #include "render/render.h"
 
-#include <png.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -14,8 +11,8 @@
 #include <ctime>
 #include <new>
 
-#include "disk/careful_file.h"
 #include "platform/platform.h"
+#include "render/png_rows.h"
 #include "state/screen_setup.h"
 #include "state/state.h"
 #include "stereo/random.h"
@@ -78,234 +75,175 @@ uint8_t DepthColor(uint8_t grey) {
     return static_cast<uint8_t>(15 - (grey - 1) * 8 / 255);
 }
 
-// The state of one PNG read. The decoding procedure changes only what lives here, never its own
-// locals, because a longjmp back into it leaves changed locals undefined. The bytes come from an
-// open file or from memory; the pixels are RGBA, 8 bits a channel or 16 (host order).
-struct PngRead {
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
-    FILE* File = nullptr;
-    const std::vector<uint8_t>* Bytes = nullptr;
-    size_t At = 0;
-    bool Sixteen = false;
-    char Message[200] = "";
-    char Warning[200] = "";  // the last warning: libpng explains some refusals only there
-    uint32_t Width = 0;
-    uint32_t Height = 0;
-    std::vector<uint8_t> Rgba;
-    std::vector<uint16_t> Rgba16;
-    std::vector<png_bytep> Rows;
-};
-
-static void PngFailed(png_structp png, png_const_charp message) {
-    PngRead* read = static_cast<PngRead*>(png_get_error_ptr(png));
-    std::snprintf(read->Message, sizeof read->Message, "%s", message);
-    png_longjmp(png, 1);
-}
-
-// Warnings (an odd colour profile and the like) change nothing in the pixels; the last one is kept
-// for the message should the read fail.
-static void PngWarned(png_structp png, png_const_charp message) {
-    PngRead* read = static_cast<PngRead*>(png_get_error_ptr(png));
-    std::snprintf(read->Warning, sizeof read->Warning, "%s", message);
-}
-
-static void PngBytesFromMemory(png_structp png, png_bytep data, png_size_t length) {
-    PngRead* read = static_cast<PngRead*>(png_get_io_ptr(png));
-    if (read->Bytes->size() - read->At < length) png_error(png, "the picture is cut short");
-    std::memcpy(data, read->Bytes->data() + read->At, length);
-    read->At += length;
-}
-
-// Decodes the whole picture into RGBA. Holds no object with a destructor, so a longjmp from
-// libpng skips nothing.
-static bool DecodeRgba(PngRead* read) {
-    if (setjmp(png_jmpbuf(read->Png))) return false;
-    if (read->Bytes != nullptr) {
-        png_set_read_fn(read->Png, read, PngBytesFromMemory);
-    } else {
-        png_init_io(read->Png, read->File);
+bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error) {
+    PngRowReader reader;
+    if (!BeginPngRead(reader, path, PngRowForm::Grey8, error)) return false;
+    const long pixels = static_cast<long>(reader.Width) * reader.Height;
+    if (pixels > MaxPicturePixels) {
+        error = path + ": the picture is " + std::to_string(reader.Width) + " x " +
+                std::to_string(reader.Height) + " pixels, more than " +
+                std::to_string(MaxPicturePixels) + " for this command";
+        EndPngRead(reader);
+        return false;
     }
-    png_set_user_limits(read->Png, MaxPictureSide, MaxPictureSide);
-    // Only the image chunks and tRNS change the pixels; every other chunk is skipped unheld, so
-    // a tiny file declaring a chunk of gigabytes cannot make the reader reserve them.
-    png_set_keep_unknown_chunks(read->Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_read_info(read->Png, read->Info);
-    read->Width = png_get_image_width(read->Png, read->Info);
-    read->Height = png_get_image_height(read->Png, read->Info);
-    if (static_cast<uint64_t>(read->Width) * read->Height > MaxPicturePixels) {
-        png_error(read->Png, "picture too large");
+    GreyPicture read{reader.Width, reader.Height, {}};
+    try {
+        read.Pixels.resize(static_cast<size_t>(pixels));
+    } catch (const std::bad_alloc&) {
+        error = path + ": out of memory";
+        EndPngRead(reader);
+        return false;
     }
-    png_set_expand(read->Png);
-    if (read->Sixteen) {
-        png_set_expand_16(read->Png);  // 8 bits v become 257 v: the same fraction of white
-        if constexpr (std::endian::native == std::endian::little) png_set_swap(read->Png);
-    } else {
-        png_set_scale_16(read->Png);
-    }
-    png_set_gray_to_rgb(read->Png);
-    png_set_add_alpha(read->Png, read->Sixteen ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(read->Png);
-    png_read_update_info(read->Png, read->Info);
-    const size_t rowValues = static_cast<size_t>(read->Width) * 4;
-    const size_t rowBytes = rowValues * (read->Sixteen ? 2 : 1);
-    if (png_get_rowbytes(read->Png, read->Info) != rowBytes) png_error(read->Png, "unusual layout");
-    read->Rows.resize(read->Height);
-    if (read->Sixteen) {
-        read->Rgba16.resize(rowValues * read->Height);
-        for (uint32_t y = 0; y < read->Height; ++y)
-            read->Rows[y] = reinterpret_cast<png_bytep>(read->Rgba16.data() + rowValues * y);
-    } else {
-        read->Rgba.resize(rowBytes * read->Height);
-        for (uint32_t y = 0; y < read->Height; ++y)
-            read->Rows[y] = read->Rgba.data() + rowBytes * y;
-    }
-    png_read_image(read->Png, read->Rows.data());
-    png_read_end(read->Png, nullptr);
-    return true;
-}
-
-// One read from start to end; false with libpng's reason (and its last warning) in why.
-static bool RunPngRead(PngRead& read, std::string& why) {
-    read.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, PngFailed, PngWarned);
-    if (read.Png != nullptr) read.Info = png_create_info_struct(read.Png);
-    bool ok = false;
-    if (read.Info == nullptr) {
-        std::snprintf(read.Message, sizeof read.Message, "out of memory");
-    } else {
-        try {
-            ok = DecodeRgba(&read);
-        } catch (const std::bad_alloc&) {
-            std::snprintf(read.Message, sizeof read.Message, "out of memory");
+    for (int y = 0; y < read.Height; ++y) {
+        if (!ReadPngRow(reader, read.Pixels.data() + static_cast<size_t>(y) * read.Width, error)) {
+            EndPngRead(reader);
+            return false;
         }
     }
-    png_destroy_read_struct(&read.Png, &read.Info, nullptr);
-    if (ok) return true;
-    why = read.Message;
-    if (read.Warning[0] != 0) why = std::string(read.Warning) + "; " + why;
-    return false;
-}
-
-bool DecodePngRgba16(const std::vector<uint8_t>& bytes, int& width, int& height,
-                     std::vector<uint16_t>& rgba, std::string& why) {
-    PngRead read;
-    read.Bytes = &bytes;
-    read.Sixteen = true;
-    if (!RunPngRead(read, why)) return false;
-    width = static_cast<int>(read.Width);
-    height = static_cast<int>(read.Height);
-    rgba = std::move(read.Rgba16);
+    if (!FinishPngRead(reader, error)) return false;
+    picture = std::move(read);
     return true;
 }
 
-bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error) {
-    int fd = -1;
-    std::string reason;
-    if (OpenInputFile(path, FileKinds::StreamsToo, fd, reason) != InputResult::Ok) {
-        error = "cannot open " + path + ": " + reason;
-        return false;
-    }
-    FILE* file = fdopen(fd, "rb");
-    if (file == nullptr) {
-        error = "cannot open " + path + ": " + SystemReason(errno);
-        close(fd);
-        return false;
-    }
-    PngRead read;
-    read.File = file;
-    std::string why;
-    const bool ok = RunPngRead(read, why);
-    std::fclose(file);
-    if (!ok) {
-        error = path + ": not a readable PNG picture (" + why + ")";
-        return false;
-    }
-    picture.Width = static_cast<int>(read.Width);
-    picture.Height = static_cast<int>(read.Height);
-    picture.Pixels.resize(static_cast<size_t>(read.Width) * read.Height);
-    for (size_t i = 0; i < picture.Pixels.size(); ++i) {
-        const uint8_t* p = &read.Rgba[i * 4];
-        const unsigned grey = (299u * p[0] + 587u * p[1] + 114u * p[2] + 500u) / 1000u;
-        picture.Pixels[i] = static_cast<uint8_t>((grey * p[3] + 127u) / 255u);
-    }
-    return true;
-}
-
-CanvasPixels DepthCanvas(const GreyPicture& picture, DepthFit fit) {
-    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
-    const long w = picture.Width, h = picture.Height;
-    if (w <= 0 || h <= 0) return canvas;
+DepthFitBox FitDepthPicture(int width, int height, DepthFit fit) {
+    DepthFitBox box;
+    const long w = box.Width = width, h = box.Height = height;
+    if (w <= 0 || h <= 0) return box;
     // A canvas pixel as it is seen: pixelW wide and pixelH tall. On the screen that is 350 by
     // 480; taken as square, 1 by 1, the fit is the plain one of the picture's pixels.
     const long pixelW = fit == DepthFit::Screen ? ScreenHeight : 1;
     const long pixelH = fit == DepthFit::Screen ? ShapedScreenHeight : 1;
     // The fitted size, rounded to the nearest pixel and never empty: the picture fills the
     // canvas's width when, as seen, it is the wider of the two, else its height.
-    long fitW = CanvasWidth, fitH = CanvasHeight;
+    box.FitW = CanvasWidth;
+    box.FitH = CanvasHeight;
     if (w * CanvasHeight * pixelH >= h * CanvasWidth * pixelW) {
-        fitH = std::max(1L, (2 * h * CanvasWidth * pixelW + w * pixelH) / (2 * w * pixelH));
+        box.FitH = std::max(1L, (2 * h * CanvasWidth * pixelW + w * pixelH) / (2 * w * pixelH));
     } else {
-        fitW = std::max(1L, (2 * w * CanvasHeight * pixelH + h * pixelW) / (2 * h * pixelW));
+        box.FitW = std::max(1L, (2 * w * CanvasHeight * pixelH + h * pixelW) / (2 * h * pixelW));
     }
-    const long left = (CanvasWidth - fitW) / 2, top = (CanvasHeight - fitH) / 2;
-    for (long y = 0; y < fitH; ++y) {
-        const long sy = ((2 * y + 1) * h) / (2 * fitH);
-        for (long x = 0; x < fitW; ++x) {
-            const long sx = ((2 * x + 1) * w) / (2 * fitW);
-            canvas[static_cast<size_t>((top + y) * CanvasWidth + left + x)] =
-                DepthColor(picture.Pixels[static_cast<size_t>(sy * w + sx)]);
-        }
+    box.Left = (CanvasWidth - box.FitW) / 2;
+    box.Top = (CanvasHeight - box.FitH) / 2;
+    return box;
+}
+
+long DepthFitSourceRow(const DepthFitBox& box, long y) {
+    return ((2 * y + 1) * box.Height) / (2 * box.FitH);
+}
+
+void FitDepthRow(const DepthFitBox& box, long y, const uint8_t* greys, CanvasPixels& canvas) {
+    uint8_t* row = &canvas[static_cast<size_t>((box.Top + y) * CanvasWidth + box.Left)];
+    for (long x = 0; x < box.FitW; ++x)
+        row[x] = DepthColor(greys[((2 * x + 1) * box.Width) / (2 * box.FitW)]);
+}
+
+CanvasPixels DepthCanvas(const GreyPicture& picture, DepthFit fit) {
+    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
+    const DepthFitBox box = FitDepthPicture(picture.Width, picture.Height, fit);
+    for (long y = 0; y < box.FitH; ++y) {
+        FitDepthRow(box, y,
+                    &picture.Pixels[static_cast<size_t>(DepthFitSourceRow(box, y) * box.Width)],
+                    canvas);
     }
     return canvas;
 }
 
 // ---- The generator's rule on a map of any size ----
 
-StereoField MapStereogram(const std::vector<uint8_t>& colors, int width, int height,
-                          uint32_t seed) {
+void BeginMapStereogram(MapStereogramRows& rows, int width, int height, uint32_t seed) {
     const int tilesAcross = (width - 1 + PatternWidth - 1) / PatternWidth + 1;
     const int tilesDown = std::max(1, (height - 1 + PatternWidth - 1) / PatternWidth);
-    // The field with its origin column and row in front, as on page 1.
-    const int fieldW = tilesAcross * PatternWidth, fieldH = tilesDown * PatternWidth;
-    const int stride = fieldW + 1;
-    std::vector<uint8_t> field(static_cast<size_t>(stride) * (fieldH + 1), 0);
-
-    // Its own source, seeded as Process seeds the program's: the same draws in the same order.
+    rows.MapWidth = width;
+    rows.MapHeight = height;
+    rows.Width = tilesAcross * PatternWidth;
+    rows.Height = tilesDown * PatternWidth;
+    rows.NextRow = 0;
+    // Its own source, seeded as Process seeds the program's: the same draws in the same order,
+    // the tile's columns outer.
     RandomSource random;
     SeedRandom(random, seed);
-    for (int x = 1; x <= PatternWidth; ++x) {
-        for (int y = 1; y <= PatternWidth; ++y) {
-            const uint8_t c = static_cast<uint8_t>(static_cast<int>(NextRandom(random) * 2.0) * 15);
-            for (int j = 0; j < tilesAcross; ++j) {
-                for (int k = 0; k < tilesDown; ++k) {
-                    field[static_cast<size_t>(y + k * PatternWidth) * stride + x +
-                          j * PatternWidth] = c;
+    for (int x = 0; x < PatternWidth; ++x) {
+        for (int y = 0; y < PatternWidth; ++y) {
+            rows.Tile[y][x] = static_cast<uint8_t>(static_cast<int>(NextRandom(random) * 2.0) * 15);
+        }
+    }
+    rows.Row.assign(static_cast<size_t>(rows.Width) + 1, 0);
+    rows.Swept = 0;
+    std::fill_n(rows.LatestAt, PatternWidth, 0);
+    std::fill_n(&rows.LevelAt[0][0], PatternWidth * 16, 0);
+}
+
+// The sweep of one row, right to left, as the generator makes it: the map's pixel at x with
+// colour A > 0 takes the colour that column x holds then and puts it at column first = x + s
+// (s = (16 - A) x ShiftScale) and at every 80th column below it down to s + x mod 80: all the
+// columns of first's residue class from s up to first. Writing those x / 80 + 1 copies would make
+// the work grow with the width. The columns below x are not read before the sweep comes to them,
+// so the copies there are kept once for the class, by their s, and a column takes the latest
+// write to its class whose s it is not below when the sweep reaches it; only the copies from x
+// up to first are written at once (one, for s below 80).
+static void SweepMapRow(MapStereogramRows& rows, const uint8_t* colors) {
+    uint8_t* row = rows.Row.data();
+    const int stride = rows.Width + 1;
+    const int scale = ShiftScale;
+    const int widest = 15 * scale;  // from this column on, no write's s is above the column
+    // A write counts for this row when it was made after the row's start, so nothing is cleared
+    // between rows.
+    const int64_t start = rows.Swept;
+    int64_t now = start;
+    int r = (rows.MapWidth - 1) % PatternWidth;
+    for (int x = rows.MapWidth - 1; x >= 0; --x, r = r == 0 ? PatternWidth - 1 : r - 1) {
+        uint8_t d = row[x];
+        if (x >= widest) {
+            if (rows.LatestAt[r] > start) d = rows.Latest[r];
+        } else {
+            int64_t at = start;
+            for (int a = 1; a < 16; ++a) {
+                if ((16 - a) * scale <= x && rows.LevelAt[r][a] > at) {
+                    at = rows.LevelAt[r][a];
+                    d = rows.Level[r][a];
                 }
             }
         }
-    }
-    // Each step reads and writes only its own row, so going row by row gives the same result as
-    // the column-outer sweep of the canvas, and keeps each row in the cache.
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = &field[static_cast<size_t>(y) * stride];
-        const uint8_t* depth = &colors[static_cast<size_t>(y) * width];
-        for (int x = width - 1; x >= 0; --x) {
-            const int a = depth[x] & 15;
-            if (a == 0) continue;
-            const int copies = x / PatternWidth + 1;
-            const uint8_t d = row[x];
-            const int first = (16 - a) * ShiftScale + x;
-            for (int l = 0; l < copies; ++l) {
-                const int column = first - l * PatternWidth;
-                if (column >= 0 && column < stride) row[column] = d;
-            }
+        row[x] = d;
+        const int a = colors[x] & 15;
+        if (a == 0) continue;
+        const int shift = (16 - a) * scale;
+        const int first = x + shift;
+        for (int column = first; column >= x && column >= shift; column -= PatternWidth) {
+            if (column < stride) row[column] = d;
         }
+        const int target = first % PatternWidth;
+        rows.LatestAt[target] = rows.LevelAt[target][a] = ++now;
+        rows.Latest[target] = rows.Level[target][a] = d;
     }
+    rows.Swept = now;
+}
 
-    StereoField out{fieldW, fieldH, std::vector<uint8_t>(static_cast<size_t>(fieldW) * fieldH)};
-    for (int y = 0; y < fieldH; ++y) {
-        const uint8_t* from = &field[static_cast<size_t>(y + 1) * stride + 1];
-        std::copy(from, from + fieldW, out.Pixels.begin() + static_cast<long>(y) * fieldW);
+const uint8_t* NextMapStereogramRow(MapStereogramRows& rows, const uint8_t* colors) {
+    // Field row y of page 1's count (row 0 is the origin's, outside the field) is the tile's row
+    // (y - 1) mod 80, swept by map row y.
+    const int y = ++rows.NextRow;
+    const uint8_t* tileRow = rows.Tile[(y - 1) % PatternWidth];
+    uint8_t* row = rows.Row.data();
+    row[0] = 0;
+    for (int x = 1; x <= rows.Width; x += PatternWidth) {
+        std::copy(tileRow, tileRow + PatternWidth, row + x);
+    }
+    if (colors != nullptr && y < rows.MapHeight) SweepMapRow(rows, colors);
+    return row + 1;
+}
+
+StereoField MapStereogram(const std::vector<uint8_t>& colors, int width, int height,
+                          uint32_t seed) {
+    MapStereogramRows rows;
+    BeginMapStereogram(rows, width, height, seed);
+    StereoField out{rows.Width, rows.Height,
+                    std::vector<uint8_t>(static_cast<size_t>(rows.Width) * rows.Height)};
+    for (int y = 0; y < rows.Height; ++y) {
+        const int mapRow = y + 1;
+        const uint8_t* row = NextMapStereogramRow(
+            rows, mapRow < height ? &colors[static_cast<size_t>(mapRow) * width] : nullptr);
+        std::copy(row, row + rows.Width, out.Pixels.begin() + static_cast<long>(y) * rows.Width);
     }
     return out;
 }

@@ -226,7 +226,7 @@ static std::vector<int> NearestOf(int from, int to) {
 
 // One frame: the guide band, then the source scaled to width x rows and rendered, block by block.
 static bool WriteFrame(GifRowWriter& writer, const SirdsSettings& settings,
-                       const DepthSource& source, int rows, const AnimationColors& colors,
+                       const DepthPicture& source, int rows, const AnimationColors& colors,
                        int threads, std::string& reason) {
     const int width = writer.Width;
     std::vector<uint8_t> line(static_cast<size_t>(width));
@@ -250,10 +250,10 @@ static bool WriteFrame(GifRowWriter& writer, const SirdsSettings& settings,
     for (int first = 0; first < rows; first += block) {
         const int count = std::min(block, rows - first);
         for (int r = 0; r < count; ++r) {
-            const uint16_t* values =
-                source.Values.data() + static_cast<size_t>(rowOf[first + r]) * source.Width;
+            const float* in =
+                source.Depth.data() + static_cast<size_t>(rowOf[first + r]) * source.Width;
             float* out = depth.data() + static_cast<size_t>(r) * width;
-            for (int x = 0; x < width; ++x) out[x] = source.Depth[values[columnOf[x]]];
+            for (int x = 0; x < width; ++x) out[x] = in[columnOf[x]];
         }
         if (colors.Textured) {
             RenderSirdsSourceRows(settings, depth.data(), width, count, sources.data(), threads);
@@ -280,12 +280,12 @@ int RunSirdsAnimation(const std::vector<std::string>& inputs, const std::string&
                       EngineOptions options, uint32_t seed) {
     SirdsSettings& settings = options.Settings;
     // Every input first, so a bad one costs nothing written.
-    std::vector<DepthSource> sources(inputs.size());
+    std::vector<DepthPicture> sources(inputs.size());
     for (size_t i = 0; i < inputs.size(); ++i) {
-        const std::string problem = ReadDepthSource(inputs[i], sources[i]);
+        const std::string problem = ReadDepthPicture(inputs[i], sources[i]);
         if (!problem.empty()) return AnimationFailure(problem);
     }
-    const DepthSource& first = sources.front();
+    const DepthPicture& first = sources.front();
     int width = first.Width;
     if (options.Width) width = *options.Width;
     if (options.WidthInches)

@@ -1,11 +1,13 @@
-// The sirds and decode commands: options into the engine's settings, the input's bytes into a
-// depth picture (a drawing as the screen shows it, or a PNG), and the engine's rows streamed into
-// the output in blocks, so the output's memory does not grow with its height.
+// The sirds and decode commands: options into the engine's settings, the input into depth rows (a
+// drawing as the screen shows it, or a PNG's rows as they are read), and the engine's rows
+// streamed into the output in blocks, so memory does not grow with the picture's height.
 #include "render/sirds_commands.h"
 
+#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -25,12 +27,14 @@
 #include "render/sirds_animation.h"
 #include "render/sirds_sources.h"
 
-// The largest input read: a drawing file is 49,170 bytes; a PNG within the picture limits is
-// rarely more than a few times its pixel count.
-constexpr size_t MaxInputBytes = 256u * 1024 * 1024;
+// The most rows a stereogram has, guide rows included: as many as its widest row has pixels.
+constexpr int64_t MaxSirdsRows = MaxSirdsWidth;
 
-// The largest stereogram written, in pixels (guide rows included).
-constexpr int64_t MaxSirdsPixels = int64_t{1} << 30;
+// The rows of depth and dots held at once between the input and the output: 16 for each thread
+// (each call of the engine sets up its rows' work anew, which costs as much as a row or two), but
+// never more than this many bytes unless that leaves less than a row a thread.
+constexpr int SirdsBlockRowsEach = 16;
+constexpr int64_t SirdsBlockBytes = 4 << 20;
 
 static int EngineFailure(const std::string& message) {
     std::cerr << "quorvantis-render: " << message << "\n";
@@ -217,95 +221,143 @@ int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
     return static_cast<int>(std::clamp(rows, 1.0, 2147483647.0));
 }
 
-// ---- Depth PNGs in 16 bits ----
+// The input as depth, a row at a time: a drawing's canvas, held whole (it is small), or a PNG's
+// rows read in turn as 16-bit grey.
+struct DepthSource {
+    int Width = 0, Height = 0;
+    double PixelTall = 1;
+    bool Png = false;
+    CanvasPixels Canvas;
+    float ColorDepth[256] = {};
+    PngRowReader Reader;
+    std::vector<uint16_t> Grey;
+    std::vector<float> Row;  // the depth of row Held
+    int Held = -1;
+};
 
-// A PNG of any kind decoded into 16-bit RGBA, host order. "" or the failure.
-static std::string DecodePngRgba16(const std::vector<uint8_t>& bytes, const std::string& name,
-                                   int& width, int& height, std::vector<uint16_t>& rgba) {
-    std::string why;
-    if (!DecodePngRgba16(bytes, width, height, rgba, why)) {
-        return name + ": not a readable PNG picture (" + why + ")";
-    }
-    return "";
+static bool HasPngSignature(uint8_t (&bytes)[8], size_t count) {
+    return count == 8 && png_sig_cmp(bytes, 0, 8) == 0;
 }
 
-// A PNG of any kind as 16-bit grey, weighted and laid over black as ReadGreyPng reads it in 8
-// bits, so a 16-bit depth picture keeps its fine steps. "" or the failure.
-static std::string ReadDepthPng(const std::vector<uint8_t>& bytes, const std::string& name,
-                                DepthSource& source) {
-    std::vector<uint16_t> rgba;
-    const std::string problem = DecodePngRgba16(bytes, name, source.Width, source.Height, rgba);
-    if (!problem.empty()) return problem;
-    source.Values.resize(static_cast<size_t>(source.Width) * source.Height);
-    for (size_t i = 0; i < source.Values.size(); ++i) {
-        const uint16_t* p = &rgba[i * 4];
-        const uint64_t grey = (299u * p[0] + 587u * p[1] + 114u * p[2] + 500u) / 1000u;
-        source.Values[i] = static_cast<uint16_t>((grey * p[3] + 32767u) / 65535u);
-    }
-    source.Depth.resize(65536);
-    std::vector<uint16_t> levels(65536);
-    for (size_t v = 0; v < levels.size(); ++v) levels[v] = static_cast<uint16_t>(v);
-    SirdsDepthFrom16(levels.data(), 65536, source.Depth.data());
-    return "";
-}
-
-static bool IsDrawingBytes(const std::vector<uint8_t>& bytes) {
-    // As the drawing file's reader tells one: its size and its block's two header words.
-    return bytes.size() >= DrawingFileSize && (bytes[0] | bytes[1] << 8) == DrawingWidthWord &&
-           (bytes[2] | bytes[3] << 8) == DrawingHeightWord;
-}
-
-static bool HasPngSignature(const std::vector<uint8_t>& bytes) {
-    static const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return bytes.size() >= 8 && std::equal(Signature, Signature + 8, bytes.begin());
-}
-
-// Reads a whole input of the engine's commands ("-" too), at most MaxInputBytes; "" or the failure,
-// `kind` naming what the input should have been.
-static std::string ReadWholeInput(const std::string& name, const std::string& kind,
-                                  std::vector<uint8_t>& bytes) {
-    int fd = -1;
+// Opens an input of the engine's commands ("-" too); "" or the failure, `kind` naming what the
+// input should have been.
+static std::string OpenEngineInput(const std::string& name, const std::string& kind, int& fd) {
     std::string reason;
     switch (OpenInputFile(name, FileKinds::StreamsToo, fd, reason)) {
         case InputResult::Ok:
-            break;
+            return "";
         case InputResult::Missing:
             if (reason.rfind("no such file", 0) == 0) return name + ": no such file";
             return name + ": not " + kind + " (" + reason + ")";
         case InputResult::NotOrdinary:
             return name + ": not " + kind + " (" + reason + ")";
         case InputResult::Unreadable:
-            return name + ": cannot be read: " + reason;
+            break;
     }
-    const bool read = ReadInputBytes(fd, MaxInputBytes + 1, bytes, reason);
-    close(fd);  // "-" is a copy of standard input's descriptor
-    if (!read) return name + ": cannot be read: " + reason;
-    if (bytes.size() > MaxInputBytes) {
-        return name + ": more than " + std::to_string(MaxInputBytes) + " bytes, too large";
+    return name + ": cannot be read: " + reason;
+}
+
+// Reads up to `want` bytes from the start of fd, fewer only when the input ends; "" or the failure.
+static std::string ReadStart(int fd, const std::string& name, uint8_t* bytes, size_t want,
+                             size_t& got) {
+    got = 0;
+    while (got < want) {
+        const ssize_t n = read(fd, bytes + got, want - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return name + ": cannot be read: " + SystemReason(errno);
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
     }
     return "";
 }
 
-std::string ReadDepthSource(const std::string& name, DepthSource& source) {
-    std::vector<uint8_t> bytes;
-    const std::string problem = ReadWholeInput(name, "a drawing file or a picture", bytes);
+// Opens a picture input and reads its first 8 bytes, which tell a PNG; "" or the failure. On
+// success fd is open and the caller's to close.
+static std::string OpenPictureInput(const std::string& name, const std::string& kind, int& fd,
+                                    uint8_t (&start)[8], size_t& got) {
+    const std::string problem = OpenEngineInput(name, kind, fd);
     if (!problem.empty()) return problem;
-    if (IsDrawingBytes(bytes)) {
-        if (!OpenRenderGraphics()) return "graphics mode refused";
-        const ImageBlock block(bytes.begin(), bytes.begin() + DrawingFileSize);
-        source.Width = CanvasWidth;
-        source.Height = CanvasHeight;
-        source.PixelTall = static_cast<double>(ShapedScreenHeight) / ScreenHeight;
-        const CanvasPixels canvas = BlockToCanvas(block);
-        source.Values.assign(canvas.begin(), canvas.end());
-        source.Depth.resize(256);
-        for (int c = 0; c < 256; ++c) source.Depth[c] = DrawingColorDepth(static_cast<uint8_t>(c));
+    const std::string read = ReadStart(fd, name, start, 8, got);
+    if (!read.empty()) close(fd);
+    return read;
+}
+
+// Opens the input and tells a drawing file from a PNG by its content: a drawing is read whole, a
+// PNG's header only. "" or the failure.
+static std::string BeginDepthSource(const std::string& name, DepthSource& source) {
+    int fd = -1;
+    uint8_t start[8];
+    size_t got = 0;
+    const std::string problem =
+        OpenPictureInput(name, "a drawing file or a picture", fd, start, got);
+    if (!problem.empty()) return problem;
+    if (HasPngSignature(start, got)) {
+        std::string error;
+        if (!BeginPngReadOn(source.Reader, fd, start, got, name, PngRowForm::Grey16, error)) {
+            return error;
+        }
+        source.Png = true;
+        source.Width = source.Reader.Width;
+        source.Height = source.Reader.Height;
+        source.Grey.resize(static_cast<size_t>(source.Width));
+        source.Row.resize(static_cast<size_t>(source.Width));
         return "";
     }
-    if (!HasPngSignature(bytes)) {
+    // As the drawing file's reader tells one: its size and its block's two header words.
+    std::vector<uint8_t> bytes(DrawingFileSize);
+    std::copy(start, start + got, bytes.begin());
+    size_t rest = 0;
+    const std::string read =
+        got < 8 ? "" : ReadStart(fd, name, bytes.data() + got, bytes.size() - got, rest);
+    close(fd);  // "-" is a copy of standard input's descriptor
+    if (!read.empty()) return read;
+    if (got + rest < DrawingFileSize || (bytes[0] | bytes[1] << 8) != DrawingWidthWord ||
+        (bytes[2] | bytes[3] << 8) != DrawingHeightWord) {
         return name + ": neither a drawing file nor a PNG picture";
     }
-    return ReadDepthPng(bytes, name, source);
+    if (!OpenRenderGraphics()) return "graphics mode refused";
+    source.Width = CanvasWidth;
+    source.Height = CanvasHeight;
+    source.PixelTall = static_cast<double>(ShapedScreenHeight) / ScreenHeight;
+    source.Canvas = BlockToCanvas(ImageBlock(bytes.begin(), bytes.end()));
+    source.Row.resize(static_cast<size_t>(source.Width));
+    for (int c = 0; c < 256; ++c) source.ColorDepth[c] = DrawingColorDepth(static_cast<uint8_t>(c));
+    return "";
+}
+
+// Makes source.Row the depth of row y, which is never above the row asked for before: a PNG's rows
+// are read in turn up to it, its 16-bit greys v taken as v / 65535. False with the message.
+static bool DepthSourceRow(DepthSource& source, int y, std::string& error) {
+    if (y == source.Held) return true;
+    if (!source.Png) {
+        const uint8_t* colors = source.Canvas.data() + static_cast<size_t>(y) * source.Width;
+        for (int x = 0; x < source.Width; ++x) source.Row[x] = source.ColorDepth[colors[x]];
+    } else {
+        while (source.Reader.NextRow <= y) {
+            if (!ReadPngRow(source.Reader, source.Grey.data(), error)) return false;
+        }
+        SirdsDepthFrom16(source.Grey.data(), source.Width, source.Row.data());
+    }
+    source.Held = y;
+    return true;
+}
+
+std::string ReadDepthPicture(const std::string& name, DepthPicture& picture) {
+    DepthSource source;
+    const std::string problem = BeginDepthSource(name, source);
+    if (!problem.empty()) return problem;
+    picture.Width = source.Width;
+    picture.Height = source.Height;
+    picture.PixelTall = source.PixelTall;
+    picture.Depth.resize(static_cast<size_t>(source.Width) * source.Height);
+    std::string error;
+    for (int y = 0; y < source.Height; ++y) {
+        if (!DepthSourceRow(source, y, error)) return error;
+        std::copy(source.Row.begin(), source.Row.end(),
+                  picture.Depth.begin() + static_cast<ptrdiff_t>(y) * source.Width);
+    }
+    if (source.Png && !FinishPngRead(source.Reader, error)) return error;
+    return "";
 }
 
 // ---- Texture tiles ----
@@ -329,25 +381,43 @@ static bool TileColorIndex(TextureTile& tile, std::unordered_map<uint32_t, int>&
     return true;
 }
 
+// Reads the tile of --pattern, any PNG, whole; with guide marks their black and white join its
+// colours. "" or the failure.
 std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile) {
-    std::vector<uint8_t> bytes;
-    const std::string read = ReadWholeInput(name, "a picture", bytes);
-    if (!read.empty()) return read;
-    if (!HasPngSignature(bytes)) return name + ": not a PNG picture";
-    std::vector<uint16_t> rgba;
-    const std::string problem = DecodePngRgba16(bytes, name, tile.Width, tile.Height, rgba);
+    int fd = -1;
+    uint8_t start[8];
+    size_t got = 0;
+    const std::string problem = OpenPictureInput(name, "a picture", fd, start, got);
     if (!problem.empty()) return problem;
-    const size_t count = static_cast<size_t>(tile.Width) * tile.Height;
-    tile.Pixels.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const uint16_t* p = &rgba[i * 4];
-        // Laid over black, then from 16 bits to 8 (257 v back to v).
-        const auto eight = [&](uint16_t v) {
-            const uint64_t over = (static_cast<uint64_t>(v) * p[3] + 32767u) / 65535u;
-            return static_cast<uint8_t>((over + 128u) / 257u);
-        };
-        tile.Pixels[i] = {eight(p[0]), eight(p[1]), eight(p[2])};
+    if (!HasPngSignature(start, got)) {
+        close(fd);
+        return name + ": not a PNG picture";
     }
+    PngRowReader reader;
+    std::string error;
+    if (!BeginPngReadOn(reader, fd, start, got, name, PngRowForm::Rgba16, error)) return error;
+    tile.Width = reader.Width;
+    tile.Height = reader.Height;
+    const size_t count = static_cast<size_t>(tile.Width) * tile.Height;
+    std::vector<uint16_t> rgba(static_cast<size_t>(tile.Width) * 4);
+    tile.Pixels.resize(count);
+    for (int y = 0; y < tile.Height; ++y) {
+        if (!ReadPngRow(reader, rgba.data(), error)) {
+            EndPngRead(reader);
+            return error;
+        }
+        for (int x = 0; x < tile.Width; ++x) {
+            const uint16_t* p = &rgba[static_cast<size_t>(x) * 4];
+            // Laid over black, then from 16 bits to 8 (257 v back to v).
+            const auto eight = [&](uint16_t v) {
+                const uint64_t over = (static_cast<uint64_t>(v) * p[3] + 32767u) / 65535u;
+                return static_cast<uint8_t>((over + 128u) / 257u);
+            };
+            tile.Pixels[static_cast<size_t>(y) * tile.Width + x] = {eight(p[0]), eight(p[1]),
+                                                                    eight(p[2])};
+        }
+    }
+    if (!FinishPngRead(reader, error)) return error;
     std::unordered_map<uint32_t, int> indexOf;
     tile.Index.resize(count);
     bool fits = true;
@@ -388,7 +458,7 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     SirdsSettings& settings = options.Settings;
     settings.Seed = seed;
     DepthSource source;
-    const std::string problem = ReadDepthSource(input, source);
+    const std::string problem = BeginDepthSource(input, source);
     if (!problem.empty()) return EngineFailure(problem);
 
     int width = source.Width;
@@ -399,11 +469,11 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     const int64_t rows64 = static_cast<int64_t>(
         SirdsPictureRows(source.Width, source.Height, width, source.PixelTall));
     const int guideRows = SirdsGuideRows(settings);
-    if ((rows64 + guideRows) * width > MaxSirdsPixels) {
+    if (rows64 + guideRows > MaxSirdsRows) {
         return EngineFailure("cannot write " + output + ": the stereogram would be " +
                              std::to_string(width) + " x " + std::to_string(rows64 + guideRows) +
-                             " pixels, more than " + std::to_string(MaxSirdsPixels) +
-                             "; take a smaller --width");
+                             " pixels, more than " + std::to_string(MaxSirdsRows) +
+                             " rows; take a smaller --width");
     }
     const int rows = static_cast<int>(rows64);
 
@@ -463,26 +533,31 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
             ok = WritePngRow(writer, line.data(), reason);
         }
     }
-    // Blocks of rows, a few for each thread, rendered together and then written in order.
+    // Blocks of rows, a few for each thread, rendered together and then written in order; the
+    // source's rows are read as the block's rows come to them.
     const int threads = options.Threads > 0
                             ? options.Threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int64_t rowBytes = int64_t{width} * (sizeof(float) + (textured ? sizeof(int32_t) : 1));
     const int block = static_cast<int>(
-        std::clamp<int64_t>(int64_t{8} * threads, 1, std::max<int64_t>(1, (1 << 22) / width)));
+        std::clamp<int64_t>(int64_t{SirdsBlockRowsEach} * threads, 1,
+                            std::max<int64_t>(threads, SirdsBlockBytes / rowBytes)));
     std::vector<float> depth(static_cast<size_t>(block) * width);
     std::vector<uint8_t> dots(textured ? 0 : static_cast<size_t>(block) * width);
     std::vector<int32_t> sources(textured ? static_cast<size_t>(block) * width : 0);
-    for (int first = 0; first < rows && ok; first += block) {
+    bool read = true;
+    std::string readError;
+    for (int first = 0; first < rows && ok && read; first += block) {
         const int count = std::min(block, rows - first);
-        for (int r = 0; r < count; ++r) {
+        for (int r = 0; r < count && read; ++r) {
             const int64_t y = first + r;
             const int sourceRow =
                 static_cast<int>((2 * y + 1) * source.Height / (2 * int64_t{rows}));
-            const uint16_t* values =
-                source.Values.data() + static_cast<size_t>(sourceRow) * source.Width;
+            read = DepthSourceRow(source, sourceRow, readError);
             float* out = depth.data() + static_cast<size_t>(r) * width;
-            for (int x = 0; x < width; ++x) out[x] = source.Depth[values[columnOf[x]]];
+            for (int x = 0; x < width && read; ++x) out[x] = source.Row[columnOf[x]];
         }
+        if (!read) break;
         if (!textured) {
             RenderSirdsRows(settings, depth.data(), width, count, first, dots.data(),
                             options.Threads);
@@ -510,9 +585,11 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
             ok = WritePngRow(writer, rgb ? rgbLine.data() : line.data(), reason);
         }
     }
-    if (!ok) {
+    // A PNG is read to its end, so a picture damaged after its last row used is refused too.
+    if (read && ok && source.Png) read = FinishPngRead(source.Reader, readError);
+    if (!read || !ok) {
         AbandonPngRows(writer);
-        return EngineFailure("cannot write " + output + ": " + reason);
+        return EngineFailure(read ? "cannot write " + output + ": " + reason : readError);
     }
     if (!FinishPngRows(writer, reason))
         return EngineFailure("cannot write " + output + ": " + reason);

@@ -8,19 +8,18 @@
 
 #include "render/png_rows.h"
 
-// The input as depth: a value a pixel and the depth each value stands for (a drawing's colours,
-// or a PNG's 16-bit greys). A pixel is PixelTall times as tall as wide (a drawing as the screen
-// shows it).
-struct DepthSource {
+// The input as depth, whole: each pixel's depth (a drawing's colours as depth levels, a PNG's
+// greys from 0 far to 1 near), rows top first. A pixel is PixelTall times as tall as wide (a
+// drawing as the screen shows it).
+struct DepthPicture {
     int Width = 0, Height = 0;
     double PixelTall = 1;
-    std::vector<uint16_t> Values;
     std::vector<float> Depth;
 };
 
-// Reads the whole input once ("-" too), then tells a drawing file from a PNG by its content. ""
-// or the failure, naming the input.
-std::string ReadDepthSource(const std::string& name, DepthSource& source);
+// Reads the input ("-" too), a drawing file or a PNG told by its content, as sirds reads it a row
+// at a time. "" or the failure, naming the input.
+std::string ReadDepthPicture(const std::string& name, DepthPicture& picture);
 
 // A texture tile in 8-bit colour, laid over black where it is transparent, with its distinct
 // colours in the order they first appear (top row first) when there are no more than 256.

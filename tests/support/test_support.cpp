@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -221,6 +222,33 @@ PngPicture ReadPng(const std::string& path) {
     picture.Width = static_cast<int>(image.width);
     picture.Height = static_cast<int>(image.height);
     return picture;
+}
+
+void WriteTestPng(const std::string& path, int width, int height, const TestPng& format,
+                  const std::vector<uint8_t>& data) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    const size_t rowBytes = data.size() / height;
+    std::vector<png_bytep> rows(height);
+    for (int y = 0; y < height; ++y) rows[y] = const_cast<uint8_t*>(data.data()) + rowBytes * y;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, width, height, format.BitDepth, format.ColorType,
+                     format.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (!format.Palette.empty()) {
+            png_set_PLTE(png, info, format.Palette.data(), static_cast<int>(format.Palette.size()));
+        }
+        png_write_info(png, info);
+        png_write_image(png, rows.data());
+        png_write_end(png, nullptr);
+    } else {
+        ADD_FAILURE() << "libpng refused to write " << path;
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
 }
 
 std::string Click(int x, int y) {

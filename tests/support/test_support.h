@@ -3,6 +3,8 @@
 // process for reference pictures.
 #pragma once
 
+#include <png.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -82,6 +84,17 @@ struct PngPicture {
     std::vector<uint8_t> Rgb;
 };
 PngPicture ReadPng(const std::string& path);
+
+// The kind of PNG a test writes: colour type, bits a value, Adam7 interlacing, the palette.
+struct TestPng {
+    int ColorType = PNG_COLOR_TYPE_GRAY;
+    int BitDepth = 8;
+    bool Interlaced = false;
+    std::vector<png_color> Palette;
+};
+// Writes raw rows (already packed for the colour type and depth) as a PNG of that kind.
+void WriteTestPng(const std::string& path, int width, int height, const TestPng& format,
+                  const std::vector<uint8_t>& data);
 
 // Script lines of the replay tool: a click, and a drag done in n moves.
 std::string Click(int x, int y);
