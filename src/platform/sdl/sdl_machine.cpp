@@ -650,15 +650,23 @@ static bool OpenGlOnProcessor(SDL_Renderer* renderer) {
 // OpenGL texture they would cost as much as the accelerated renderer.
 static SDL_Renderer* CreateRenderer() {
     const RendererWish wish = RendererAsked();
+    bool acceleratedWorks = false;
     if (wish != RendererWish::Software) {
         SDL_Renderer* accelerated = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
         if (accelerated != nullptr &&
             (wish == RendererWish::Accelerated || !OpenGlOnProcessor(accelerated))) {
             return accelerated;
         }
+        // A window holds one renderer at a time.
+        acceleratedWorks = accelerated != nullptr;
         if (accelerated != nullptr) SDL_DestroyRenderer(accelerated);
     }
-    return SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* software = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    // Where the software renderer cannot be had, a slow window is better than none.
+    if (software == nullptr && acceleratedWorks) {
+        return SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+    }
+    return software;
 }
 
 bool PlatformOpenDisplay() {
