@@ -50,11 +50,10 @@ int main(int argc, char** argv) {
             ? nullptr
             : SDL_CreateRenderer(window, -1,
                                  software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
-    SDL_Texture* texture =
-        renderer == nullptr ? nullptr
-                            : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                                SDL_TEXTUREACCESS_STREAMING, PictureWidth,
-                                                PictureHeight);
+    SDL_Texture* texture = renderer == nullptr ? nullptr
+                                               : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                                                   SDL_TEXTUREACCESS_STREAMING,
+                                                                   PictureWidth, PictureHeight);
     if (texture == nullptr) {
         std::fprintf(stderr, "minimal_window: %s\n", SDL_GetError());
         SDL_Quit();
