@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
-# Runs every benchmark of a release build: the Google Benchmark programs, the idle cost and the
-# start-up time of the real window, and the side-by-side measurements against pamstereogram (the
-# program's rule, stereo-map's speed and memory on large maps, and the sirds engine's quality,
-# speed and memory).
+# Runs every benchmark of a release build: the Google Benchmark programs, the window's CPU cost
+# (idle and under pointer motion, beside the least SDL program) and its start-up time, and the
+# side-by-side measurements against pamstereogram (the program's rule, stereo-map's speed and
+# memory on large maps, and the sirds engine's quality, speed and memory). A benchmark states
+# each goal it measures on a line starting "goal:", the figure beside its anchor measured in the
+# same run; they are listed again at the end.
 set -u
 build=${1:-build/release}
 here=$(cd "$(dirname "$0")" && pwd)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 status=0
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" || status=1
+  "$b" 2>&1 | tee -a "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 done
-for s in "$here"/idle_cpu.sh "$here"/startup_frame.sh "$here"/render_vs_pamstereogram.sh \
+for s in "$here"/window_cpu.sh "$here"/startup_frame.sh "$here"/render_vs_pamstereogram.sh \
     "$here"/stereo_map_bench.sh "$here"/sirds_vs_pamstereogram.sh; do
   [ -f "$s" ] || continue
   echo "== $(basename "$s")"
-  bash "$s" "$build" || status=1
+  bash "$s" "$build" 2>&1 | tee -a "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 done
+echo "== goals (figure / anchor = ratio, measured above)"
+grep '^goal:' "$log" | sed 's/^goal: /  /'
 exit $status

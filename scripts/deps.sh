@@ -15,7 +15,8 @@ packages=(
   libbenchmark-dev                     # benchmarks
   xvfb xdotool x11-apps imagemagick    # the real window tested under a virtual X server
   netpbm                               # pamstereogram, the peer our generator is measured against
-  python3                              # the benchmarks' timing of frames through Xlib
+  python3 libxtst6                     # the benchmarks' timing of frames through Xlib, pointer moves through XTest
+  time                                 # GNU time: peak memory of each process the benchmarks run
   clang libclang-rt-14-dev             # libFuzzer, for the fuzz targets
   util-linux                           # setpriv: the file-permission tests run as nobody under root
   dpkg-dev file lintian                # the Debian package: dpkg-shlibdeps, CPack's look at the programs, its check

@@ -2,13 +2,16 @@
 // the desktop's mouse and keyboard feeding the mouse driver and the keyboard buffer, the speaker
 // as a square wave through SDL audio, the snapshot key, the clock and the text console.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
 #include <alsa/error.h>
 #include <wayland-client-core.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <new>
 #include <string>
@@ -601,10 +604,76 @@ static void DestroyWindow() {
     Window = nullptr;
 }
 
+// ---- The renderer ----
+
+// Which renderer the user asked for in QUORVANTIS_RENDERER.
+enum class RendererWish { ByDriver, Accelerated, Software };
+
+static RendererWish RendererAsked() {
+    const char* value = std::getenv("QUORVANTIS_RENDERER");
+    if (value == nullptr || *value == '\0') return RendererWish::ByDriver;
+    if (SDL_strcasecmp(value, "gl") == 0) return RendererWish::Accelerated;
+    if (SDL_strcasecmp(value, "software") == 0) return RendererWish::Software;
+    std::fprintf(stderr,
+                 "QUORVANTIS_RENDERER is '%s', not gl or software: the renderer is chosen by the "
+                 "graphics driver\n",
+                 value);
+    return RendererWish::ByDriver;
+}
+
+// True when the renderer draws through OpenGL and that OpenGL is a rasterizer running on the
+// processor (Mesa's llvmpipe, softpipe or swrast, and the like): there every frame costs the
+// processor more than SDL's own software renderer does. The renderer's context is current on
+// this thread once it is made, so the driver's name can be asked for.
+static bool OpenGlOnProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        SDL_strncasecmp(info.name, "opengl", 6) != 0 || SDL_GL_GetCurrentContext() == nullptr) {
+        return false;
+    }
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return false;
+    const auto* name = reinterpret_cast<const char*>(getString(GL_RENDERER));
+    if (name == nullptr) return false;
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* rasterizer : {"llvmpipe", "softpipe", "swrast", "software", "gdi generic"}) {
+        if (lower.find(rasterizer) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The accelerated renderer where it has a graphics card under it, else SDL's software renderer;
+// QUORVANTIS_RENDERER=gl or =software decides instead. The software renderer hands its frames to
+// the windowing system itself (the framebuffer hint, set before the first frame): through an
+// OpenGL texture they would cost as much as the accelerated renderer.
+static SDL_Renderer* CreateRenderer() {
+    const RendererWish wish = RendererAsked();
+    bool acceleratedWorks = false;
+    if (wish != RendererWish::Software) {
+        SDL_Renderer* accelerated = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+        if (accelerated != nullptr &&
+            (wish == RendererWish::Accelerated || !OpenGlOnProcessor(accelerated))) {
+            return accelerated;
+        }
+        // A window holds one renderer at a time.
+        acceleratedWorks = accelerated != nullptr;
+        if (accelerated != nullptr) SDL_DestroyRenderer(accelerated);
+    }
+    SDL_Renderer* software = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    // Where the software renderer cannot be had, a slow window is better than none.
+    if (software == nullptr && acceleratedWorks) {
+        return SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+    }
+    return software;
+}
+
 bool PlatformOpenDisplay() {
     if (Window != nullptr) return true;
     QuietLibraries();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no real display SDL falls back to drivers that show nothing; that is no display.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -615,10 +684,7 @@ bool PlatformOpenDisplay() {
     }
     Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               DefaultWindowWidth, DefaultWindowHeight, SDL_WINDOW_RESIZABLE);
-    if (Window != nullptr) {
-        Renderer = SDL_CreateRenderer(Window, -1, 0);
-        if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    if (Window != nullptr) Renderer = CreateRenderer();
     if (Renderer != nullptr) {
         Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                     ScreenWidth, ScreenHeight);
