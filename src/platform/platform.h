@@ -98,6 +98,10 @@ struct SnapshotResult {
 // The name of snapshot number n: "quorvantis-004.png".
 std::string SnapshotName(int number);
 SnapshotResult TakeSnapshot();
+// Writes the picture of a snapshot under a name that must be new (a taken name fails with "file
+// exists"); false with the reason. The window and the replay machine encode it through libpng
+// (platform/snapshot_png.cpp); the web page has the browser encode it.
+bool WriteSnapshotPicture(const std::string& name, std::string& reason);
 // What the window's title says after a snapshot, behind "Quorvantis: ": "saved
 // quorvantis-004.png" or "could not save a picture: REASON".
 std::string SnapshotMessage(const SnapshotResult& result);
