@@ -63,5 +63,26 @@ fuzz: deps
 fuzz-short:
 	$(MAKE) fuzz FUZZ_SECONDS=5
 
+# The program in a web page (src/platform/web): build/web holds index.html, the program's .js and
+# .wasm and the icon and help files, for any static web server. The font generators run in a
+# host build; Emscripten's compiler finds the acorn parser in Debian's shared Node module folder.
+WEB_HOST_BUILD := build/web-host
+WEB_WASM_BUILD := build/web-wasm
+WEB_DIR := build/web
+WEB_PORT ?= 8080
+NODE_MODULES := $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
+.PHONY: web web-serve web-test
+web: deps
+	cmake -S . -B $(WEB_HOST_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVANTIS_TESTS=OFF -DQUORVANTIS_BENCH=OFF
+	cmake --build $(WEB_HOST_BUILD) -j $(JOBS) --target generated_sources program_data
+	NODE_PATH=$(NODE_MODULES) emcmake cmake -S src/platform/web -B $(WEB_WASM_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release -DQUORVANTIS_HOST_BUILD=$(abspath $(WEB_HOST_BUILD)) \
+	  -DWEB_OUTPUT=$(abspath $(WEB_DIR))
+	NODE_PATH=$(NODE_MODULES) cmake --build $(WEB_WASM_BUILD) -j $(JOBS)
+
+# A look at the page: http://127.0.0.1:$(WEB_PORT)/ on this machine only.
+web-serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_DIR) $(WEB_PORT)
+
 clean:
 	rm -rf build

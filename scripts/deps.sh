@@ -17,11 +17,15 @@ packages=(
   python3                              # the benchmarks' timing of frames through Xlib
   clang libclang-rt-14-dev             # libFuzzer, for the fuzz targets
   util-linux                           # setpriv: the file-permission tests run as nobody under root
+  emscripten node-acorn                # the web page's build (emcc finds acorn through NODE_PATH)
+  chromium nodejs                      # the web page's test in a real browser, driven from Node
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm, for the web test's pinned DevTools client; some Node.js packages bring it themselves.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"

@@ -1,8 +1,10 @@
 // The machine's resident parts both back ends share: the mouse driver's state and functions, the
 // keyboard buffer, and the picture the user sees (the visual page with the driver's arrow).
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/platform.h"
 
@@ -146,4 +148,16 @@ bool PlatformTakeCloseRequest() {
     const bool requested = CloseRequested;
     CloseRequested = false;
     return requested;
+}
+
+uint32_t LocalTimeOfDay() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceEpoch = now.time_since_epoch();
+    const auto hundredths =
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000 / 10;
+    return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
+                                 hundredths);
 }

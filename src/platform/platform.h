@@ -108,6 +108,9 @@ std::string SnapshotMessage(const SnapshotResult& result);
 
 // ---- Shared by both back ends: the mouse driver and keyboard (platform/driver.cpp) ----
 
+// The local clock as the PC's gave it: hundredths of a second since midnight.
+uint32_t LocalTimeOfDay();
+
 // A line on the text console (once graphics is closed): standard output, or standard error for
 // the start-up failure messages.
 enum class ConsoleStream { Output, Error };

@@ -1,0 +1,582 @@
+// The machine in a web page: the visual page drawn into the page's canvas at the 4:3 shape with a
+// whole-number horizontal scale, the browser's mouse and keyboard feeding the mouse driver and the
+// keyboard buffer, the speaker as a square wave through Web Audio, the snapshot key encoded by the
+// browser, the clock (or the page's ?seed=N) and the drawing folder in the browser's storage.
+// The program's loops poll and wait as on the PC; every wait here gives the page back to the
+// browser (Asyncify), which is when it paints and delivers input.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "disk/careful_file.h"
+#include "platform/keymap.h"
+#include "platform/platform.h"
+
+// ---- The page's side (index.html sets up Module.quorvantis with the canvas and the links) ----
+
+// Draws the 640 x 350 picture (RGBA) into the canvas; the page's CSS scales it.
+EM_JS(void, WebShowPicture, (const uint8_t* rgba), {
+    const page = Module.quorvantis;
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 350 * 4);
+    page.context.putImageData(new ImageData(pixels, 640, 350), 0, 0);
+    page.frameShown();
+});
+
+// Gives the page back to the browser until an input event arrives or ms milliseconds pass.
+EM_ASYNC_JS(void, WebWaitForInput, (int ms), {
+    await new Promise(resolve => {
+        const page = Module.quorvantis;
+        let timer = 0;
+        const done = () => {
+            clearTimeout(timer);
+            page.wake = null;
+            resolve();
+        };
+        timer = setTimeout(done, ms);
+        page.wake = done;
+    });
+});
+
+// An input event came: a wait in progress ends once the event's handler has returned.
+EM_JS(void, WebWake, (), {
+    const wake = Module.quorvantis.wake;
+    if (wake) Promise.resolve().then(wake);
+});
+
+// Where a point of the browser's window lies on the screen (pixel columns and rows, outside
+// 0..639 and 0..349 beside the picture); false when the point is outside the stage around it.
+EM_JS(int, WebScreenPoint, (int clientX, int clientY, int* x, int* y), {
+    const page = Module.quorvantis;
+    const picture = page.canvas.getBoundingClientRect();
+    const stage = page.stage.getBoundingClientRect();
+    HEAP32[x >> 2] = Math.floor((clientX + 0.5 - picture.left) * 640 / picture.width);
+    HEAP32[y >> 2] = Math.floor((clientY + 0.5 - picture.top) * 350 / picture.height);
+    return clientX >= stage.left && clientX < stage.right && clientY >= stage.top &&
+           clientY < stage.bottom;
+});
+
+// The seed the page's address gives (?seed=N), for a session that can be repeated; false when
+// there is none.
+EM_JS(int, WebSeedFromAddress, (uint32_t* seed), {
+    const text = new URLSearchParams(location.search).get("seed");
+    if (text === null || text.length == 0 || text.length > 10) return 0;
+    for (const c of text) {
+        if (c < "0" || c > "9") return 0;
+    }
+    if (Number(text) > 4294967295) return 0;
+    HEAPU32[seed >> 2] = Number(text);
+    return 1;
+});
+
+// The speaker: a square wave whose changes are laid on the audio clock one after the other, each
+// for as long as the program's Delay between them, so even short steps of a chirp sound whole.
+// The audio is started by the page on the first user gesture, as browsers require; before that
+// the speaker is silent.
+EM_JS(void, WebSpeakerTone, (int hertz), {
+    const speaker = Module.quorvantis.speaker;
+    if (!speaker.context) return;
+    const at = Math.max(speaker.until, speaker.context.currentTime);
+    speaker.until = at;
+    if (hertz > 0) speaker.oscillator.frequency.setValueAtTime(hertz, at);
+    speaker.gain.gain.setValueAtTime(hertz > 0 ? 0.08 : 0, at);
+});
+EM_JS(void, WebSpeakerAdvance, (int ms), {
+    const speaker = Module.quorvantis.speaker;
+    if (!speaker.context) return;
+    speaker.until = Math.max(speaker.until, speaker.context.currentTime) + ms / 1000;
+});
+
+EM_JS(void, WebToggleFullscreen, (), { Module.quorvantis.toggleFullscreen(); });
+
+// The browser encodes an RGBA picture as PNG; the bytes are returned in memory the caller frees,
+// with their count in *size (0 when the browser could not).
+EM_ASYNC_JS(uint8_t*, WebEncodePng, (const uint8_t* rgba, int width, int height, int* size), {
+    HEAP32[size >> 2] = 0;
+    const canvas = document.createElement("canvas");
+    canvas.width = width;
+    canvas.height = height;
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4).slice();
+    canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
+    const blob = await new Promise(resolve => canvas.toBlob(resolve, "image/png"));
+    if (!blob) return 0;
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    const out = _malloc(bytes.length);
+    if (!out) return 0;
+    HEAPU8.set(bytes, out);
+    HEAP32[size >> 2] = bytes.length;
+    return out;
+});
+
+// A line under the picture for a few seconds, as the window's title shows it.
+EM_JS(void, WebShowMessage, (const char* text), {
+    Module.quorvantis.showMessage(UTF8ToString(text));
+});
+EM_JS(void, WebOfferSnapshot, (const char* name), {
+    Module.quorvantis.offerSnapshot(UTF8ToString(name));
+});
+
+// Looks for files of the drawing folder changed since the last look: they are written to the
+// browser's storage, and the newest drawing is offered for download.
+EM_JS(void, WebWatchFolder, (), { Module.quorvantis.watchFolder(); });
+
+// ---- The machine ----
+
+// How long a poll that finds no input gives the page back before the next poll, and how often a
+// frame is presented at most while input keeps coming (about one display refresh). An input
+// event ends a wait at once.
+static constexpr int IdleWaitMs = 10;
+static constexpr int RestingWaitMs = 50;
+static constexpr double BusyFrameMs = 16;
+// How often the folder is looked at for saved files while the program waits.
+static constexpr double FolderWatchMs = 500;
+
+static bool DisplayOpen = false;
+
+// One input event of the page, in the order the browser reported them.
+struct WebEvent {
+    enum class Kind { Motion, ButtonDown, ButtonUp, Keys, Snapshot };
+    Kind Type = Kind::Motion;
+    int X = 0, Y = 0;
+    int16_t Button = 0;
+    std::string Codes;  // the PC key codes of Keys
+};
+static std::deque<WebEvent> Events;
+
+// The buttons down as the driver has been told (in the order of the events) and as the browser
+// reports them now (which decides whether motion outside the stage belongs to a drag).
+static int16_t DeviceButtons = 0;
+static int16_t HeldButtons = 0;
+
+struct ShownFrame {
+    bool Valid = false;
+    int16_t VisualPage = 0;
+    uint32_t Version = 0;
+    bool Pointer = false;
+    int16_t X = 0, Y = 0;
+};
+static ShownFrame Shown;
+static double LastPresentMs = 0;
+static double LastYieldMs = 0;
+static double LastFolderWatchMs = 0;
+static bool LastPollIdle = false;
+
+static uint32_t PaletteRgba[16];
+static uint8_t ScreenIndices[ScreenWidth * ScreenHeight];
+static uint32_t ScreenRgba[ScreenWidth * ScreenHeight];
+
+static void Queue(WebEvent event) {
+    Events.push_back(std::move(event));
+    WebWake();
+}
+
+// ---- Presenting frames ----
+
+static ShownFrame CurrentFrame() {
+    ShownFrame frame;
+    frame.Valid = true;
+    frame.VisualPage = VisiblePage();
+    frame.Version = PageVersion(frame.VisualPage);
+    frame.Pointer = DriverPointerShown() && MouseDriver.Page == frame.VisualPage;
+    if (frame.Pointer) {
+        frame.X = MouseDriver.X;
+        frame.Y = MouseDriver.Y;
+    }
+    return frame;
+}
+
+static bool FrameChanged() {
+    const ShownFrame now = CurrentFrame();
+    return !Shown.Valid || now.VisualPage != Shown.VisualPage || now.Version != Shown.Version ||
+           now.Pointer != Shown.Pointer || now.X != Shown.X || now.Y != Shown.Y;
+}
+
+static void PresentFrame() {
+    Shown = CurrentFrame();
+    ComposeScreen(ScreenIndices);
+    for (int i = 0; i < ScreenWidth * ScreenHeight; ++i) {
+        ScreenRgba[i] = PaletteRgba[ScreenIndices[i] & 15];
+    }
+    WebShowPicture(reinterpret_cast<const uint8_t*>(ScreenRgba));
+    LastPresentMs = emscripten_get_now();
+}
+
+static void PresentIfChanged() {
+    if (DisplayOpen && FrameChanged()) PresentFrame();
+}
+
+// The browser shows a frame only once the page has it back: a frame presented while input keeps
+// coming is followed by a moment's yield.
+static void PresentIfDue() {
+    if (!DisplayOpen) return;
+    const double now = emscripten_get_now();
+    if (now - LastPresentMs >= BusyFrameMs && FrameChanged()) {
+        PresentFrame();
+        emscripten_sleep(0);
+        LastYieldMs = emscripten_get_now();
+    }
+}
+
+static void GiveBackThePage(int ms) {
+    const double now = emscripten_get_now();
+    if (now - LastFolderWatchMs >= FolderWatchMs) {
+        WebWatchFolder();
+        LastFolderWatchMs = now;
+    }
+    WebWaitForInput(ms);
+    LastYieldMs = emscripten_get_now();
+}
+
+// ---- The snapshot key ----
+
+bool WriteSnapshotPicture(const std::string& name, std::string& reason) {
+    std::vector<uint32_t> picture(static_cast<size_t>(SnapshotWidth) * SnapshotHeight);
+    const uint8_t* page = PagePixels(VisiblePage());
+    for (int y = 0; y < SnapshotHeight; ++y) {
+        const uint8_t* row = page + static_cast<size_t>(PageRowForPictureRow(y, SnapshotHeight)) *
+                                        ScreenWidth;
+        uint32_t* out = picture.data() + static_cast<size_t>(y) * SnapshotWidth;
+        for (int x = 0; x < SnapshotWidth; ++x) out[x] = PaletteRgba[row[x / SnapshotColumnScale] & 15];
+    }
+    int size = 0;
+    uint8_t* png = WebEncodePng(reinterpret_cast<const uint8_t*>(picture.data()), SnapshotWidth,
+                                SnapshotHeight, &size);
+    if (png == nullptr || size <= 0) {
+        std::free(png);
+        reason = "the browser could not encode the picture";
+        return false;
+    }
+    OutputFile out;
+    bool ok = BeginNewOutputFile(name, out, reason);
+    if (ok) {
+        ok = WriteOutputBytes(out, png, static_cast<size_t>(size), reason) &&
+             FinishOutputFile(out, reason);
+        if (!ok) AbandonOutputFile(out);
+    }
+    std::free(png);
+    return ok;
+}
+
+static void SnapshotKey() {
+    try {
+        const SnapshotResult result = TakeSnapshot();
+        WebShowMessage(SnapshotMessage(result).c_str());
+        if (result.Saved) WebOfferSnapshot(result.Name.c_str());
+    } catch (const std::bad_alloc&) {
+        // No memory even for the message: the key does nothing.
+    }
+}
+
+// ---- Input ----
+
+static bool IsMouseEvent(const WebEvent& event) {
+    return event.Type == WebEvent::Kind::Motion || event.Type == WebEvent::Kind::ButtonDown ||
+           event.Type == WebEvent::Kind::ButtonUp;
+}
+
+// Handles one event; true when it was a mouse event.
+static bool HandleEvent(const WebEvent& event) {
+    switch (event.Type) {
+        case WebEvent::Kind::Motion:
+            DriverDeviceMove(event.X, event.Y);
+            return true;
+        case WebEvent::Kind::ButtonDown:
+        case WebEvent::Kind::ButtonUp:
+            DriverDeviceMove(event.X, event.Y);
+            if (event.Type == WebEvent::Kind::ButtonDown) {
+                DeviceButtons = static_cast<int16_t>(DeviceButtons | event.Button);
+            } else {
+                DeviceButtons = static_cast<int16_t>(DeviceButtons & ~event.Button);
+            }
+            DriverDeviceButtons(DeviceButtons);
+            return true;
+        case WebEvent::Kind::Keys:
+            for (const char code : event.Codes) KeyBuffer.push_back(static_cast<uint8_t>(code));
+            return false;
+        case WebEvent::Kind::Snapshot:
+            SnapshotKey();
+            return false;
+    }
+    return false;
+}
+
+static WebEvent TakeEvent() {
+    WebEvent event = std::move(Events.front());
+    Events.pop_front();
+    return event;
+}
+
+// The browser's button numbers as the driver's mask: left 1, right 2, middle 4.
+static int16_t ButtonBit(unsigned short button) {
+    switch (button) {
+        case 0:
+            return 1;
+        case 1:
+            return 4;
+        case 2:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+// Buttons pressed only over the stage; motion and releases anywhere in the page while a button
+// is held, so a drag that leaves the picture keeps tracking.
+static EM_BOOL OnMouse(int eventType, const EmscriptenMouseEvent* e, void*) {
+    WebEvent event;
+    const bool overStage = WebScreenPoint(static_cast<int>(e->clientX),
+                                          static_cast<int>(e->clientY), &event.X, &event.Y) != 0;
+    if (eventType == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        if (!overStage && HeldButtons == 0) return EM_FALSE;
+        event.Type = WebEvent::Kind::Motion;
+        Queue(std::move(event));
+        return EM_FALSE;
+    }
+    event.Button = ButtonBit(e->button);
+    if (event.Button == 0) return EM_FALSE;
+    if (eventType == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        if (!overStage) return EM_FALSE;
+        event.Type = WebEvent::Kind::ButtonDown;
+        HeldButtons = static_cast<int16_t>(HeldButtons | event.Button);
+    } else {
+        if ((HeldButtons & event.Button) == 0) return EM_FALSE;
+        event.Type = WebEvent::Kind::ButtonUp;
+        HeldButtons = static_cast<int16_t>(HeldButtons & ~event.Button);
+    }
+    Queue(std::move(event));
+    return overStage ? EM_TRUE : EM_FALSE;
+}
+
+// The browser's names of the keys (KeyboardEvent.code) as the machine keys of the key map.
+struct DomKey {
+    const char* Code;
+    MachineKey Key;
+};
+static constexpr DomKey DomKeys[] = {
+    {"Enter", MachineKey::Enter},
+    {"NumpadEnter", MachineKey::KeypadEnter},
+    {"Escape", MachineKey::Escape},
+    {"Backspace", MachineKey::Backspace},
+    {"Tab", MachineKey::Tab},
+    {"Home", MachineKey::Home},
+    {"ArrowUp", MachineKey::Up},
+    {"PageUp", MachineKey::PageUp},
+    {"ArrowLeft", MachineKey::Left},
+    {"ArrowRight", MachineKey::Right},
+    {"End", MachineKey::End},
+    {"ArrowDown", MachineKey::Down},
+    {"PageDown", MachineKey::PageDown},
+    {"Insert", MachineKey::Insert},
+    {"Delete", MachineKey::Delete},
+    {"F1", MachineKey::F1},
+    {"F2", MachineKey::F2},
+    {"F3", MachineKey::F3},
+    {"F4", MachineKey::F4},
+    {"F5", MachineKey::F5},
+    {"F6", MachineKey::F6},
+    {"F7", MachineKey::F7},
+    {"F8", MachineKey::F8},
+    {"F9", MachineKey::F9},
+    {"F10", MachineKey::F10},
+    {"F11", MachineKey::F11},
+    {"F12", MachineKey::F12},
+    {"PrintScreen", MachineKey::PrintScreen},
+    {"Numpad0", MachineKey::Keypad0},
+    {"Numpad1", MachineKey::Keypad1},
+    {"Numpad2", MachineKey::Keypad2},
+    {"Numpad3", MachineKey::Keypad3},
+    {"Numpad4", MachineKey::Keypad4},
+    {"Numpad5", MachineKey::Keypad5},
+    {"Numpad6", MachineKey::Keypad6},
+    {"Numpad7", MachineKey::Keypad7},
+    {"Numpad8", MachineKey::Keypad8},
+    {"Numpad9", MachineKey::Keypad9},
+    {"NumpadDecimal", MachineKey::KeypadPeriod},
+};
+
+static MachineKey MachineKeyForDom(const char* code) {
+    for (const DomKey& key : DomKeys) {
+        if (std::strcmp(key.Code, code) == 0) return key.Key;
+    }
+    return MachineKey::Other;
+}
+
+// Whether the browser's key value is one typed character (named keys such as "Enter" or
+// "ArrowLeft" are longer words).
+static bool IsOneCharacter(const char* utf8) {
+    const auto first = static_cast<unsigned char>(utf8[0]);
+    if (first == 0) return false;
+    const size_t length = first < 0x80 ? 1 : (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : 4;
+    return std::strlen(utf8) == length;
+}
+
+// Key presses: the keys without text give their PC codes, typed characters their code page 437
+// code; the page's own use of a key the program takes (Tab, Backspace, F1) is held back.
+static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+    const MachineKey key = MachineKeyForDom(e->code);
+    // With Num Lock on, the keypad's keys are typed digits and the browser's key value says so.
+    const bool numLock = IsOneCharacter(e->key);
+    if (IsFullscreenToggleKey(key, e->altKey != 0)) {
+        if (e->repeat == 0) WebToggleFullscreen();
+        return EM_TRUE;
+    }
+    if (IsSnapshotMachineKey(key)) {
+        if (e->repeat == 0) Queue(WebEvent{WebEvent::Kind::Snapshot, 0, 0, 0, {}});
+        return EM_TRUE;
+    }
+    const PcKey codes = PcKeyForMachineKey(key, e->altKey != 0, numLock);
+    WebEvent event;
+    event.Type = WebEvent::Kind::Keys;
+    if (codes.Count > 0) {
+        event.Codes.assign(reinterpret_cast<const char*>(codes.Codes), codes.Count);
+    } else if (numLock && e->ctrlKey == 0 && e->metaKey == 0) {
+        event.Codes = TextToPcCodes(e->key);
+    }
+    if (event.Codes.empty()) return EM_FALSE;
+    Queue(std::move(event));
+    return EM_TRUE;
+}
+
+void PlatformPollMouse() {
+    if (!DisplayOpen) return;
+    // Everything queued up to and including the next mouse event, so that every reported
+    // position reaches some read of the mouse.
+    while (!Events.empty()) {
+        if (HandleEvent(TakeEvent())) {
+            LastPollIdle = false;
+            PresentIfDue();
+            return;
+        }
+    }
+    // Nothing waiting: show what changed, then give the page back until the next event.
+    PresentIfChanged();
+    GiveBackThePage(LastPollIdle ? RestingWaitMs : IdleWaitMs);
+    LastPollIdle = Events.empty();
+    if (!Events.empty()) HandleEvent(TakeEvent());
+}
+
+// The driver's arrow is drawn in the picture; it shows at its new place with the next frame (the
+// browser's own pointer cannot be moved by a page).
+void PlatformPointerMoved() {}
+
+bool PlatformKeyWaiting() {
+    if (!KeyBuffer.empty()) return true;
+    if (!DisplayOpen) return false;
+    // The events before the next mouse event, in order; mouse events stay queued for the reads
+    // of the mouse.
+    while (!Events.empty() && !IsMouseEvent(Events.front())) HandleEvent(TakeEvent());
+    // Keys typed behind mouse motion that no read has taken yet.
+    for (auto it = Events.begin(); KeyBuffer.empty() && it != Events.end();) {
+        if (it->Type == WebEvent::Kind::Keys) {
+            const WebEvent event = std::move(*it);
+            it = Events.erase(it);
+            HandleEvent(event);
+        } else {
+            ++it;
+        }
+    }
+    PresentIfDue();
+    // A loop that only asks for keys still lets the page deliver them.
+    if (KeyBuffer.empty() && emscripten_get_now() - LastYieldMs >= BusyFrameMs) {
+        emscripten_sleep(0);
+        LastYieldMs = emscripten_get_now();
+    }
+    return !KeyBuffer.empty();
+}
+
+uint8_t PlatformReadKey() {
+    // Without a display there is no keyboard: Esc ends any key loop instead of hanging.
+    if (KeyBuffer.empty() && !DisplayOpen) return EscKey;
+    while (KeyBuffer.empty()) {
+        if (!Events.empty()) {
+            // The mouse keeps moving the pointer while the program waits for a key.
+            HandleEvent(TakeEvent());
+            PresentIfDue();
+            continue;
+        }
+        PresentIfChanged();
+        GiveBackThePage(RestingWaitMs);
+    }
+    const uint8_t code = KeyBuffer.front();
+    KeyBuffer.pop_front();
+    return code;
+}
+
+// ---- Speaker and delay ----
+
+static uint16_t ToneHertz = 0;
+
+void PlatformSound(uint16_t hertz) {
+    if (hertz == ToneHertz) return;
+    ToneHertz = hertz;
+    WebSpeakerTone(hertz);
+}
+
+void PlatformNoSound() {
+    if (ToneHertz == 0) return;
+    ToneHertz = 0;
+    WebSpeakerTone(0);
+}
+
+void PlatformDelay(uint16_t milliseconds) {
+    WebSpeakerAdvance(milliseconds);
+    PresentIfDue();
+    const double end = emscripten_get_now() + milliseconds;
+    for (;;) {
+        const double left = end - emscripten_get_now();
+        if (left <= 0) break;
+        emscripten_sleep(static_cast<unsigned>(left + 0.5));
+    }
+    LastYieldMs = emscripten_get_now();
+}
+
+// ---- Display ----
+
+bool PlatformOpenDisplay() {
+    if (DisplayOpen) return true;
+    for (int i = 0; i < 16; ++i) {
+        // RGBA bytes in memory order on a little-endian machine.
+        PaletteRgba[i] = 0xFF000000u | (static_cast<uint32_t>(EgaPalette[i][2]) << 16) |
+                         (static_cast<uint32_t>(EgaPalette[i][1]) << 8) | EgaPalette[i][0];
+    }
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnMouse);
+    emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyDown);
+    DeviceButtons = HeldButtons = 0;
+    CloseRequested = false;
+    Shown.Valid = false;
+    DisplayOpen = true;
+    return true;
+}
+
+void PlatformCloseDisplay() {
+    if (!DisplayOpen) return;
+    PlatformNoSound();
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
+    emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    Events.clear();
+    DisplayOpen = false;
+    WebWatchFolder();
+}
+
+bool PlatformMouseInstalled() {
+    // A page with a display always has a pointing device.
+    return DisplayOpen;
+}
+
+// ---- Clock ----
+
+uint32_t PlatformTimeOfDay() {
+    uint32_t seed = 0;
+    if (WebSeedFromAddress(&seed) != 0) return seed;
+    return LocalTimeOfDay();
+}

@@ -1,0 +1,13 @@
+// The program in a web page: the whole program on the web machine. When it ends, the page shows
+// the lines it wrote to the console with a button to start again.
+#include <emscripten.h>
+
+#include "shell/shell.h"
+
+EM_JS(void, WebProgramEnded, (int code), { Module.quorvantis.programEnded(code); });
+
+int main() {
+    const int code = RunProgram();
+    WebProgramEnded(code);
+    return code;
+}
