@@ -6,6 +6,10 @@
 // browser (Asyncify), which is when it paints and delivers input.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <cstdlib>
@@ -235,6 +239,33 @@ static void GiveBackThePage(int ms) {
 
 // ---- The snapshot key ----
 
+// A new file with all its bytes, or nothing. The careful writer makes a new file by linking it
+// into place, and the browser's file system has no links; but in the page nothing else runs
+// between the exclusive create and the close below (no wait comes between them), so no file can
+// appear under the name meanwhile, and a write that fails leaves nothing: the file made here is
+// removed again.
+static bool WriteNewFileWhole(const std::string& name, const uint8_t* bytes, size_t size,
+                              std::string& reason) {
+    const int fd = open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, bytes + done, size - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const int error = done < size ? (errno != 0 ? errno : EIO) : 0;
+    if (close(fd) != 0 || error != 0) {
+        reason = SystemReason(error != 0 ? error : errno);
+        unlink(name.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool WriteSnapshotPicture(const std::string& name, std::string& reason) {
     std::vector<uint32_t> picture(static_cast<size_t>(SnapshotWidth) * SnapshotHeight);
     const uint8_t* page = PagePixels(VisiblePage());
@@ -252,13 +283,7 @@ bool WriteSnapshotPicture(const std::string& name, std::string& reason) {
         reason = "the browser could not encode the picture";
         return false;
     }
-    OutputFile out;
-    bool ok = BeginNewOutputFile(name, out, reason);
-    if (ok) {
-        ok = WriteOutputBytes(out, png, static_cast<size_t>(size), reason) &&
-             FinishOutputFile(out, reason);
-        if (!ok) AbandonOutputFile(out);
-    }
+    const bool ok = WriteNewFileWhole(name, png, static_cast<size_t>(size), reason);
     std::free(png);
     return ok;
 }

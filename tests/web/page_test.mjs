@@ -1,0 +1,309 @@
+// The program in a web page, in Debian's chromium (headless, driven through the DevTools protocol
+// by puppeteer-core): the page served from a local server must show what the replay tool shows
+// for the same steps and seed: the work screen, a line and a filled circle, the stereogram of
+// Process, the snapshot key's picture, the Save dialog's result; the saved drawing must be the
+// replay's byte for byte, and after a reload of the page Load must bring it back from the
+// browser's storage.
+// Usage: node page_test.mjs PAGE_DIR REPLAY_TOOL
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const [pageDir, replayArgument] = process.argv.slice(2);
+if (!pageDir || !replayArgument) {
+  console.error("usage: node page_test.mjs PAGE_DIR REPLAY_TOOL");
+  process.exit(2);
+}
+const replayTool = path.resolve(replayArgument);
+const Browser = process.env.QUORVANTIS_CHROMIUM || "/usr/bin/chromium";
+// How long a state may take to reach the page before the test gives up on it (the stereogram is
+// the slow one); a deadline for failing, not a measure.
+const SettleMs = Number(process.env.QUORVANTIS_WEB_SETTLE_MS || 90000);
+const Seed = 1;
+
+function fail(message) {
+  console.error("FAIL: " + message);
+  process.exit(1);
+}
+
+// ---- The places the session uses, in screen pixels (as in the window's session test) ----
+const at = {
+  lineTool: [175, 61],
+  filledCircleTool: [175, 117],
+  red: [139, 229],
+  save: [244, 287],
+  load: [328, 287],
+  process: [412, 287],
+  doIt: [308, 222],
+  returnButton: [146, 320],
+  lineFrom: [250, 60],
+  lineTo: [450, 200],
+  centre: [400, 150],
+  outside: [440, 170],
+  besideField: [600, 150],
+  margin: [620, 150],
+};
+const LineSteps = 4;
+
+// ---- The replay of the same steps ----
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorvantis-web-"));
+const reference = path.join(work, "reference");
+fs.mkdirSync(reference);
+for (const name of ["quorvant.dat", "quorvant.hlp"]) {
+  fs.copyFileSync(path.join(pageDir, name), path.join(reference, name));
+}
+const p = name => at[name].join(" ");
+function replay(name, lines) {
+  fs.writeFileSync(path.join(reference, name), lines.join("\n") + "\n");
+  try {
+    execFileSync(replayTool, ["--seed", String(Seed), name], { cwd: reference, stdio: "pipe" });
+  } catch (error) {
+    fail(`the replay of ${name} failed: ${error.status ?? error.message} ${error.stderr ?? ""}`);
+  }
+}
+replay("session", [
+  `move ${p("margin")}`,
+  "screen start.png",
+  `click ${p("margin")}`,
+  `click ${p("lineTool")}`,
+  `drag ${p("lineFrom")} ${p("lineTo")} ${LineSteps}`,
+  `click ${p("red")}`,
+  `click ${p("filledCircleTool")}`,
+  `click ${p("centre")}`,
+  `click ${p("outside")}`,
+  "screen drawn.png",
+  "snapshot",
+  `click ${p("process")}`,
+  "screen picture.png",
+  `click ${p("besideField")}`,
+  `click ${p("returnButton")}`,
+  `click ${p("save")}`,
+  `click ${p("doIt")}`,
+  "screen saved.png",
+]);
+replay("after-reload", [
+  `move ${p("margin")}`,
+  `click ${p("margin")}`,
+  `click ${p("load")}`,
+  `click ${p("doIt")}`,
+  "screen loaded.png",
+]);
+const expected = name => fs.readFileSync(path.join(reference, name));
+for (const name of ["start.png", "drawn.png", "picture.png", "saved.png", "loaded.png",
+                    "quorvant.sav", "quorvantis-001.png"]) {
+  if (!fs.existsSync(path.join(reference, name))) fail(`the replay wrote no ${name}`);
+}
+
+// ---- The page from a local server ----
+const Types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const root = path.resolve(pageDir);
+const server = http.createServer((request, response) => {
+  const name = path.normalize(decodeURIComponent(new URL(request.url, "http://page").pathname));
+  const file = path.join(root, name === "/" ? "index.html" : name);
+  if (!file.startsWith(root + path.sep)) {
+    response.writeHead(403).end();
+    return;
+  }
+  fs.readFile(file, (error, bytes) => {
+    if (error) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      "Content-Type": Types[path.extname(file)] || "application/octet-stream",
+    });
+    response.end(bytes);
+  });
+});
+await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
+const address = `http://127.0.0.1:${server.address().port}/index.html?seed=${Seed}`;
+
+let browser;
+try {
+  browser = await puppeteer.launch({
+    executablePath: Browser,
+    headless: true,
+    userDataDir: path.join(work, "profile"),
+    // Chromium's sandbox refuses to run as root; the page is our own, served on this machine.
+    args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
+  });
+} catch (error) {
+  server.close();
+  fail(`the browser ${Browser} could not start: ${error.message.split("\n")[0]}`);
+}
+
+let finished = false;
+try {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", error => errors.push(error.message));
+  // Horizontal scale 2: the picture is 1280 x 960 CSS pixels.
+  await page.setViewport({ width: 1400, height: 1100, deviceScaleFactor: 1 });
+
+  async function open(how) {
+    await how();
+    await page.waitForFunction(() => window.quorvantis && window.quorvantis.framesShown > 0, {
+      timeout: SettleMs,
+    });
+  }
+
+  // The middle of a screen pixel in the page's coordinates.
+  async function client([x, y]) {
+    const r = await page.$eval("#screen", c => {
+      const b = c.getBoundingClientRect();
+      return [b.left, b.top, b.width, b.height];
+    });
+    return [Math.floor(r[0] + ((x + 0.5) * r[2]) / 640), Math.floor(r[1] + ((y + 0.5) * r[3]) / 350)];
+  }
+  async function move(point) {
+    const [x, y] = await client(point);
+    await page.mouse.move(x, y);
+  }
+  async function click(name) {
+    await move(at[name]);
+    await page.mouse.down();
+    await page.mouse.up();
+  }
+  // As the replay's drag: to the start, down, N equal moves (truncated), up.
+  async function drag(from, to, steps) {
+    await move(from);
+    await page.mouse.down();
+    for (let i = 1; i <= steps; ++i) {
+      await move([
+        from[0] + Math.trunc(((to[0] - from[0]) * i) / steps),
+        from[1] + Math.trunc(((to[1] - from[1]) * i) / steps),
+      ]);
+    }
+    await page.mouse.up();
+  }
+
+  // The number of pixels in which a picture differs from the canvas (or -1 for another size);
+  // the picture is decoded by the browser.
+  async function differences(png) {
+    return page.evaluate(async base64 => {
+      const bytes = Uint8Array.from(atob(base64), c => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+      const screen = document.getElementById("screen");
+      if (image.width !== screen.width || image.height !== screen.height) return -1;
+      const scratch = new OffscreenCanvas(image.width, image.height).getContext("2d");
+      scratch.drawImage(image, 0, 0);
+      const want = scratch.getImageData(0, 0, image.width, image.height).data;
+      const have = screen.getContext("2d").getImageData(0, 0, screen.width, screen.height).data;
+      let count = 0;
+      for (let i = 0; i < want.length; i += 4) {
+        if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
+          ++count;
+        }
+      }
+      return count;
+    }, png.toString("base64"));
+  }
+  async function expectScreen(name) {
+    const png = expected(name);
+    const deadline = Date.now() + SettleMs;
+    let count = 0;
+    while ((count = await differences(png)) !== 0 && Date.now() < deadline) {
+      await new Promise(resolve => setTimeout(resolve, 100));
+    }
+    if (count !== 0) {
+      await page.screenshot({ path: path.join(work, "page-" + name) });
+      fail(`the page differs from the replay's ${name} in ${count} pixels ` +
+           `(page as seen: ${path.join(work, "page-" + name)}; errors: ${errors.join("; ")})`);
+    }
+    console.log(`ok: the page shows the replay's ${name}`);
+  }
+  // A file of the page's drawing folder, once the page has offered it by a download link.
+  async function folderFile(link, name) {
+    try {
+      await page.waitForFunction(
+        (id, file) => document.getElementById(id).dataset.file === file,
+        { timeout: SettleMs }, link, name);
+    } catch (error) {
+      const line = await page.$eval("#message", m => m.textContent);
+      fail(`the page offered no ${name} to download (its message: "${line}"; errors: ${errors.join("; ")})`);
+    }
+    const base64 = await page.evaluate(file => {
+      let bytes;
+      try {
+        bytes = FS.readFile("/drawings/" + file);
+      } catch (error) {
+        return "unreadable: " + error.errno + " mode " + FS.stat("/drawings/" + file).mode.toString(8) + " " + FS.readdir("/drawings").map(n => n + ":" + FS.stat("/drawings/" + n).mode.toString(8)).join(" ");
+      }
+      let text = "";
+      for (const b of bytes) text += String.fromCharCode(b);
+      return btoa(text);
+    }, name);
+    if (base64.startsWith("unreadable: ")) fail(`the page's ${name} is ${base64}`);
+    return Buffer.from(base64, "base64");
+  }
+
+  await open(() => page.goto(address));
+  const firstFrame = await page.evaluate(() => window.quorvantis.firstFrameMs);
+  await move(at.margin);
+  await expectScreen("start.png");
+
+  await click("margin");
+  await click("lineTool");
+  await drag(at.lineFrom, at.lineTo, LineSteps);
+  await click("red");
+  await click("filledCircleTool");
+  await click("centre");
+  await click("outside");
+  await expectScreen("drawn.png");
+
+  // The snapshot key: the browser's picture has the replay's pixels.
+  await page.keyboard.press("F12");
+  const snapshot = await folderFile("download-snapshot", "quorvantis-001.png");
+  const same = await page.evaluate(async (mine, theirs) => {
+    const decode = async base64 => {
+      const bytes = Uint8Array.from(atob(base64), c => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+      const scratch = new OffscreenCanvas(image.width, image.height).getContext("2d");
+      scratch.drawImage(image, 0, 0);
+      return [image.width, image.height, scratch.getImageData(0, 0, image.width, image.height).data];
+    };
+    const [a, b] = [await decode(mine), await decode(theirs)];
+    if (a[0] !== b[0] || a[1] !== b[1]) return `${a[0]} x ${a[1]}, not ${b[0]} x ${b[1]}`;
+    for (let i = 0; i < a[2].length; ++i) if (a[2][i] !== b[2][i]) return `pixel ${i >> 2} differs`;
+    return "";
+  }, snapshot.toString("base64"), expected("quorvantis-001.png").toString("base64"));
+  if (same !== "") fail("the page's snapshot is not the replay's: " + same);
+  console.log("ok: the snapshot key's picture is the replay's");
+
+  await click("process");
+  await expectScreen("picture.png");
+  await click("besideField");
+  await click("returnButton");
+  await click("save");
+  await click("doIt");
+  await expectScreen("saved.png");
+  const saved = await folderFile("download-drawing", "quorvant.sav");
+  if (!saved.equals(expected("quorvant.sav"))) fail("the page saved another drawing than the replay");
+  console.log("ok: the saved drawing is the replay's byte for byte");
+  // Stored in the browser before the page goes.
+  await page.waitForFunction(() => !window.quorvantis.syncing, { timeout: SettleMs });
+
+  await open(() => page.reload());
+  await move(at.margin);
+  await click("margin");
+  await click("load");
+  await click("doIt");
+  await expectScreen("loaded.png");
+  if (errors.length > 0) fail("the page reported errors: " + errors.join("; "));
+
+  const sizes = ["index.html", "page.js", "quorvantis.js", "quorvantis.wasm", "quorvant.dat",
+                 "quorvant.hlp"].map(name => fs.statSync(path.join(root, name)).size);
+  console.log(`first frame ${Math.round(firstFrame)} ms after the page's start; the page downloads ` +
+              `${sizes.reduce((a, b) => a + b, 0)} bytes`);
+  finished = true;
+} catch (error) {
+  fail(error.stack || String(error));
+} finally {
+  await browser.close();
+  server.close();
+  if (finished) fs.rmSync(work, { recursive: true, force: true });
+}
+console.log("PASS: the page in chromium shows and stores what the replay tool does");
