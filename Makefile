@@ -10,11 +10,13 @@ WORK_DIR ?= drawings
 deps:
 	@bash scripts/deps.sh
 
+TEST_CONFIG := -DCMAKE_BUILD_TYPE=Debug -DQUORVANTIS_SANITIZE=ON -DQUORVANTIS_BENCH=OFF -DQUORVANTIS_WERROR=ON
+
 test: deps
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVANTIS_SANITIZE=ON -DQUORVANTIS_BENCH=OFF \
-	  -DQUORVANTIS_WERROR=ON
+	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) web-test
 	$(MAKE) fuzz-short
 	$(MAKE) warnings
 
@@ -79,6 +81,15 @@ web: deps
 	  -DCMAKE_BUILD_TYPE=Release -DQUORVANTIS_HOST_BUILD=$(abspath $(WEB_HOST_BUILD)) \
 	  -DWEB_OUTPUT=$(abspath $(WEB_DIR))
 	NODE_PATH=$(NODE_MODULES) cmake --build $(WEB_WASM_BUILD) -j $(JOBS)
+
+# The page in Debian's chromium, headless, against the replay tool of the test build
+# (tests/web/page_test.mjs). Its DevTools client comes from npm as package-lock.json pins it;
+# no browser is downloaded.
+web-test: web
+	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target quorvantis-replay program_data
+	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+	node tests/web/page_test.mjs $(WEB_DIR) $(TEST_BUILD)/quorvantis-replay
 
 # A look at the page: http://127.0.0.1:$(WEB_PORT)/ on this machine only.
 web-serve: web

@@ -35,6 +35,9 @@ const at = {
   filledCircleTool: [175, 117],
   red: [139, 229],
   save: [244, 287],
+  quit: [580, 287],
+  yes: [280, 162],
+  nameButton: [232, 222],
   load: [328, 287],
   process: [412, 287],
   doIt: [308, 222],
@@ -47,6 +50,11 @@ const at = {
   margin: [620, 150],
 };
 const LineSteps = 4;
+// The file dialog's name edited from the keyboard: typed letters overwrite the name from its
+// start, Home (an extended key) goes back to the start, Enter ends the edit.
+const NameKeys = ["w", "e", "b", "Home", "W", "Enter"];
+const NameScript = ["type web", "ext 71", "type W", "key 13"];
+const SavedName = "Webrvant.sav";
 
 // ---- The replay of the same steps ----
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorvantis-web-"));
@@ -59,7 +67,11 @@ const p = name => at[name].join(" ");
 function replay(name, lines) {
   fs.writeFileSync(path.join(reference, name), lines.join("\n") + "\n");
   try {
-    execFileSync(replayTool, ["--seed", String(Seed), name], { cwd: reference, stdio: "pipe" });
+    return execFileSync(replayTool, ["--seed", String(Seed), name], {
+      cwd: reference,
+      stdio: "pipe",
+      encoding: "utf8",
+    });
   } catch (error) {
     fail(`the replay of ${name} failed: ${error.status ?? error.message} ${error.stderr ?? ""}`);
   }
@@ -81,19 +93,26 @@ replay("session", [
   `click ${p("besideField")}`,
   `click ${p("returnButton")}`,
   `click ${p("save")}`,
+  `click ${p("nameButton")}`,
+  ...NameScript,
+  "screen named.png",
   `click ${p("doIt")}`,
   "screen saved.png",
 ]);
-replay("after-reload", [
+const notice = replay("after-reload", [
   `move ${p("margin")}`,
   `click ${p("margin")}`,
   `click ${p("load")}`,
+  `click ${p("nameButton")}`,
+  ...NameScript,
   `click ${p("doIt")}`,
   "screen loaded.png",
+  `click ${p("quit")}`,
+  `click ${p("yes")}`,
 ]);
 const expected = name => fs.readFileSync(path.join(reference, name));
-for (const name of ["start.png", "drawn.png", "picture.png", "saved.png", "loaded.png",
-                    "quorvant.sav", "quorvantis-001.png"]) {
+for (const name of ["start.png", "drawn.png", "picture.png", "named.png", "saved.png",
+                    "loaded.png", SavedName, "quorvantis-001.png"]) {
   if (!fs.existsSync(path.join(reference, name))) fail(`the replay wrote no ${name}`);
 }
 
@@ -278,10 +297,13 @@ try {
   await click("besideField");
   await click("returnButton");
   await click("save");
+  await click("nameButton");
+  for (const key of NameKeys) await page.keyboard.press(key);
+  await expectScreen("named.png");
   await click("doIt");
   await expectScreen("saved.png");
-  const saved = await folderFile("download-drawing", "quorvant.sav");
-  if (!saved.equals(expected("quorvant.sav"))) fail("the page saved another drawing than the replay");
+  const saved = await folderFile("download-drawing", SavedName);
+  if (!saved.equals(expected(SavedName))) fail("the page saved another drawing than the replay");
   console.log("ok: the saved drawing is the replay's byte for byte");
   // Stored in the browser before the page goes.
   await page.waitForFunction(() => !window.quorvantis.syncing, { timeout: SettleMs });
@@ -290,8 +312,20 @@ try {
   await move(at.margin);
   await click("margin");
   await click("load");
+  await click("nameButton");
+  for (const key of NameKeys) await page.keyboard.press(key);
   await click("doIt");
   await expectScreen("loaded.png");
+
+  // Quit: the exit notice in the page, the replay's lines.
+  await click("quit");
+  await click("yes");
+  await page.waitForFunction(() => !document.getElementById("notice").hidden, { timeout: SettleMs });
+  const shown = await page.$eval("#notice-text", pre => pre.textContent);
+  if (shown !== notice.replace(/\n$/, "")) {
+    fail(`the page's exit notice is ${JSON.stringify(shown)}, not ${JSON.stringify(notice)}`);
+  }
+  console.log("ok: the page shows the exit notice");
   if (errors.length > 0) fail("the page reported errors: " + errors.join("; "));
 
   const sizes = ["index.html", "page.js", "quorvantis.js", "quorvantis.wasm", "quorvant.dat",
