@@ -135,6 +135,25 @@ void ComposeScreen(uint8_t* out) {
     }
 }
 
+ShownFrame CurrentFrame() {
+    ShownFrame frame;
+    frame.Valid = true;
+    frame.VisualPage = VisiblePage();
+    frame.Version = PageVersion(frame.VisualPage);
+    frame.Pointer = DriverPointerShown() && MouseDriver.Page == frame.VisualPage;
+    if (frame.Pointer) {
+        frame.X = MouseDriver.X;
+        frame.Y = MouseDriver.Y;
+    }
+    return frame;
+}
+
+bool FrameChangedSince(const ShownFrame& shown) {
+    const ShownFrame now = CurrentFrame();
+    return !shown.Valid || now.VisualPage != shown.VisualPage || now.Version != shown.Version ||
+           now.Pointer != shown.Pointer || now.X != shown.X || now.Y != shown.Y;
+}
+
 void PlatformConsoleLine(const std::string& line, ConsoleStream stream) {
     std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
     std::fwrite(line.data(), 1, line.size(), file);

@@ -157,6 +157,19 @@ extern std::deque<uint8_t> KeyBuffer;
 // out holds ScreenWidth x ScreenHeight colour indices.
 void ComposeScreen(uint8_t* out);
 
+// What the user sees in a frame, short of its pixels: the visual page at a version, and the
+// driver's arrow when it is shown on that page, at its place. A machine presents a frame only when
+// this changed since the one it presented last (Valid false: none yet, or the display was redrawn).
+struct ShownFrame {
+    bool Valid = false;
+    int16_t VisualPage = 0;
+    uint32_t Version = 0;
+    bool Pointer = false;
+    int16_t X = 0, Y = 0;
+};
+ShownFrame CurrentFrame();
+bool FrameChangedSince(const ShownFrame& shown);
+
 // The keyboard and speaker as the program calls them.
 inline bool KeyPressed() {
     return PlatformKeyWaiting();

@@ -159,6 +159,8 @@ try {
   const page = await browser.newPage();
   const errors = [];
   page.on("pageerror", error => errors.push(error.message));
+  // The reload is asked about, since the program is running: the test says yes.
+  page.on("dialog", dialog => dialog.accept());
   // Horizontal scale 2: the picture is 1280 x 960 CSS pixels.
   await page.setViewport({ width: 1400, height: 1100, deviceScaleFactor: 1 });
 

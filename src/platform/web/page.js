@@ -193,6 +193,13 @@
     $("notice").hidden = false;
   };
   $("again").addEventListener("click", () => location.reload());
+  // Leaving the page while the program runs would lose a drawing not saved: the browser asks
+  // first, as the window's close asks "Are you sure?".
+  window.addEventListener("beforeunload", event => {
+    if (page.ended !== null) return;
+    event.preventDefault();
+    event.returnValue = "";
+  });
 
   // ---- The program ----
   function showFailure(text) {

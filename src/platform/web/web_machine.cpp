@@ -158,13 +158,6 @@ static std::deque<WebEvent> Events;
 static int16_t DeviceButtons = 0;
 static int16_t HeldButtons = 0;
 
-struct ShownFrame {
-    bool Valid = false;
-    int16_t VisualPage = 0;
-    uint32_t Version = 0;
-    bool Pointer = false;
-    int16_t X = 0, Y = 0;
-};
 static ShownFrame Shown;
 static double LastPresentMs = 0;
 static double LastYieldMs = 0;
@@ -182,23 +175,8 @@ static void Queue(WebEvent event) {
 
 // ---- Presenting frames ----
 
-static ShownFrame CurrentFrame() {
-    ShownFrame frame;
-    frame.Valid = true;
-    frame.VisualPage = VisiblePage();
-    frame.Version = PageVersion(frame.VisualPage);
-    frame.Pointer = DriverPointerShown() && MouseDriver.Page == frame.VisualPage;
-    if (frame.Pointer) {
-        frame.X = MouseDriver.X;
-        frame.Y = MouseDriver.Y;
-    }
-    return frame;
-}
-
 static bool FrameChanged() {
-    const ShownFrame now = CurrentFrame();
-    return !Shown.Valid || now.VisualPage != Shown.VisualPage || now.Version != Shown.Version ||
-           now.Pointer != Shown.Pointer || now.X != Shown.X || now.Y != Shown.Y;
+    return FrameChangedSince(Shown);
 }
 
 static void PresentFrame() {
@@ -445,9 +423,11 @@ static bool IsOneCharacter(const char* utf8) {
 // code; the page's own use of a key the program takes (Tab, Backspace, F1) is held back.
 static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     const MachineKey key = MachineKeyForDom(e->code);
-    // With Num Lock on, the keypad's keys are typed digits and the browser's key value says so.
-    const bool numLock = IsOneCharacter(e->key);
-    if (IsFullscreenToggleKey(key, e->altKey != 0)) {
+    const bool alt = e->altKey != 0;
+    // The browser's key value is the typed character of a key that types one; so with Num Lock
+    // on, the keypad's keys are digits and the value says so.
+    const bool typesCharacter = IsOneCharacter(e->key);
+    if (IsFullscreenToggleKey(key, alt)) {
         if (e->repeat == 0) WebToggleFullscreen();
         return EM_TRUE;
     }
@@ -455,14 +435,15 @@ static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
         if (e->repeat == 0) Queue(WebEvent{WebEvent::Kind::Snapshot, 0, 0, 0, {}});
         return EM_TRUE;
     }
-    const PcKey codes = PcKeyForMachineKey(key, e->altKey != 0, numLock);
+    const PcKey codes = PcKeyForMachineKey(key, alt, typesCharacter);
     WebEvent event;
     event.Type = WebEvent::Kind::Keys;
     if (codes.Count > 0) {
         event.Codes.assign(reinterpret_cast<const char*>(codes.Codes), codes.Count);
-    } else if (numLock && e->ctrlKey == 0 && e->metaKey == 0) {
+    } else if (typesCharacter && e->ctrlKey == 0 && e->metaKey == 0) {
         event.Codes = TextToPcCodes(e->key);
     }
+    // Keys the program has no code for keep what the browser does with them.
     if (event.Codes.empty()) return EM_FALSE;
     Queue(std::move(event));
     return EM_TRUE;

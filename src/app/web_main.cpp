@@ -1,5 +1,5 @@
-// The program in a web page: the whole program on the web machine. When it ends, the page shows
-// the lines it wrote to the console with a button to start again.
+// The program in a web page: the whole program on the web machine (src/platform/web). When it
+// ends, the page shows the lines it wrote to the console with a button to start again.
 #include <emscripten.h>
 #include <sys/stat.h>
 
