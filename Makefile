@@ -73,7 +73,7 @@ WEB_WASM_BUILD := build/web-wasm
 WEB_DIR := build/web
 WEB_PORT ?= 8080
 NODE_MODULES := $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
-.PHONY: web web-serve web-test
+.PHONY: web web-serve web-test web-client bench-web
 web: deps
 	cmake -S . -B $(WEB_HOST_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVANTIS_TESTS=OFF -DQUORVANTIS_BENCH=OFF
 	cmake --build $(WEB_HOST_BUILD) -j $(JOBS) --target generated_sources program_data
@@ -85,11 +85,17 @@ web: deps
 # The page in Debian's chromium, headless, against the replay tool of the test build
 # (tests/web/page_test.mjs). Its DevTools client comes from npm as package-lock.json pins it;
 # no browser is downloaded.
-web-test: web
+web-test: web web-client
 	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target quorvantis-replay program_data
-	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	node tests/web/page_test.mjs $(WEB_DIR) $(TEST_BUILD)/quorvantis-replay
+
+web-client:
+	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+
+# The page's load time to its first frame and what it downloads (bench/web_page_load.mjs).
+bench-web: web web-client
+	node bench/web_page_load.mjs $(WEB_DIR) 5
 
 # A look at the page: http://127.0.0.1:$(WEB_PORT)/ on this machine only.
 web-serve: web

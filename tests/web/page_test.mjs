@@ -7,10 +7,9 @@
 // Usage: node page_test.mjs PAGE_DIR REPLAY_TOOL
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import puppeteer from "puppeteer-core";
+import { servePage, startChromium } from "./page_host.mjs";
 
 const [pageDir, replayArgument] = process.argv.slice(2);
 if (!pageDir || !replayArgument) {
@@ -18,7 +17,6 @@ if (!pageDir || !replayArgument) {
   process.exit(2);
 }
 const replayTool = path.resolve(replayArgument);
-const Browser = process.env.QUORVANTIS_CHROMIUM || "/usr/bin/chromium";
 // How long a state may take to reach the page before the test gives up on it (the stereogram is
 // the slow one); a deadline for failing, not a measure.
 const SettleMs = Number(process.env.QUORVANTIS_WEB_SETTLE_MS || 90000);
@@ -116,42 +114,15 @@ for (const name of ["start.png", "drawn.png", "picture.png", "named.png", "saved
   if (!fs.existsSync(path.join(reference, name))) fail(`the replay wrote no ${name}`);
 }
 
-// ---- The page from a local server ----
-const Types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-const root = path.resolve(pageDir);
-const server = http.createServer((request, response) => {
-  const name = path.normalize(decodeURIComponent(new URL(request.url, "http://page").pathname));
-  const file = path.join(root, name === "/" ? "index.html" : name);
-  if (!file.startsWith(root + path.sep)) {
-    response.writeHead(403).end();
-    return;
-  }
-  fs.readFile(file, (error, bytes) => {
-    if (error) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {
-      "Content-Type": Types[path.extname(file)] || "application/octet-stream",
-    });
-    response.end(bytes);
-  });
-});
-await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
-const address = `http://127.0.0.1:${server.address().port}/index.html?seed=${Seed}`;
-
+// ---- The page from a local server, in the browser ----
+const { server, address: index } = await servePage(pageDir);
+const address = `${index}?seed=${Seed}`;
 let browser;
 try {
-  browser = await puppeteer.launch({
-    executablePath: Browser,
-    headless: true,
-    userDataDir: path.join(work, "profile"),
-    // Chromium's sandbox refuses to run as root; the page is our own, served on this machine.
-    args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
-  });
+  browser = await startChromium(path.join(work, "profile"));
 } catch (error) {
   server.close();
-  fail(`the browser ${Browser} could not start: ${error.message.split("\n")[0]}`);
+  fail(error.message);
 }
 
 let finished = false;
@@ -262,7 +233,6 @@ try {
   }
 
   await open(() => page.goto(address));
-  const firstFrame = await page.evaluate(() => window.quorvantis.firstFrameMs);
   await move(at.margin);
   await expectScreen("start.png");
 
@@ -330,10 +300,6 @@ try {
   console.log("ok: the page shows the exit notice");
   if (errors.length > 0) fail("the page reported errors: " + errors.join("; "));
 
-  const sizes = ["index.html", "page.js", "quorvantis.js", "quorvantis.wasm", "quorvant.dat",
-                 "quorvant.hlp"].map(name => fs.statSync(path.join(root, name)).size);
-  console.log(`first frame ${Math.round(firstFrame)} ms after the page's start; the page downloads ` +
-              `${sizes.reduce((a, b) => a + b, 0)} bytes`);
   finished = true;
 } catch (error) {
   fail(error.stack || String(error));
