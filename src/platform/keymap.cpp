@@ -98,8 +98,8 @@ PcKey PcKeyForMachineKey(MachineKey key, bool alt, bool numLock) {
             break;
     }
     if (key >= MachineKey::F1 && key <= MachineKey::F10) {
-        return Extended(static_cast<uint8_t>(ScanF1 + (static_cast<int>(key) -
-                                                        static_cast<int>(MachineKey::F1))));
+        return Extended(static_cast<uint8_t>(
+            ScanF1 + (static_cast<int>(key) - static_cast<int>(MachineKey::F1))));
     }
     if (!numLock) return KeypadCursorKey(key);
     return PcKey{};

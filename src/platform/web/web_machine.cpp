@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +22,9 @@
 #include "platform/keymap.h"
 #include "platform/platform.h"
 
-// ---- The page's side (index.html sets up Module.quorvantis with the canvas and the links) ----
+// ---- The page's side (page.js sets up Module.quorvantis with the canvas and the links) ----
+// The JavaScript in these blocks is not C++: the formatter leaves it alone.
+// clang-format off
 
 // Draws the 640 x 350 picture (RGBA) into the canvas; the page's CSS scales it.
 EM_JS(void, WebShowPicture, (const uint8_t* rgba), {
@@ -129,6 +130,8 @@ EM_JS(void, WebOfferSnapshot, (const char* name), {
 // Looks for files of the drawing folder changed since the last look: they are written to the
 // browser's storage, and the newest drawing is offered for download.
 EM_JS(void, WebWatchFolder, (), { Module.quorvantis.watchFolder(); });
+
+// clang-format on
 
 // ---- The machine ----
 
@@ -248,10 +251,11 @@ bool WriteSnapshotPicture(const std::string& name, std::string& reason) {
     std::vector<uint32_t> picture(static_cast<size_t>(SnapshotWidth) * SnapshotHeight);
     const uint8_t* page = PagePixels(VisiblePage());
     for (int y = 0; y < SnapshotHeight; ++y) {
-        const uint8_t* row = page + static_cast<size_t>(PageRowForPictureRow(y, SnapshotHeight)) *
-                                        ScreenWidth;
+        const uint8_t* row =
+            page + static_cast<size_t>(PageRowForPictureRow(y, SnapshotHeight)) * ScreenWidth;
         uint32_t* out = picture.data() + static_cast<size_t>(y) * SnapshotWidth;
-        for (int x = 0; x < SnapshotWidth; ++x) out[x] = PaletteRgba[row[x / SnapshotColumnScale] & 15];
+        for (int x = 0; x < SnapshotWidth; ++x)
+            out[x] = PaletteRgba[row[x / SnapshotColumnScale] & 15];
     }
     int size = 0;
     uint8_t* png = WebEncodePng(reinterpret_cast<const uint8_t*>(picture.data()), SnapshotWidth,
@@ -415,7 +419,10 @@ static MachineKey MachineKeyForDom(const char* code) {
 static bool IsOneCharacter(const char* utf8) {
     const auto first = static_cast<unsigned char>(utf8[0]);
     if (first == 0) return false;
-    const size_t length = first < 0x80 ? 1 : (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : 4;
+    const size_t length = first < 0x80             ? 1
+                          : (first & 0xE0) == 0xC0 ? 2
+                          : (first & 0xF0) == 0xE0 ? 3
+                                                   : 4;
     return std::strlen(utf8) == length;
 }
 
