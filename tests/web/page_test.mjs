@@ -46,6 +46,10 @@ const at = {
   outside: [440, 170],
   besideField: [600, 150],
   margin: [620, 150],
+  // A line dragged out of the canvas and past the screen's right edge, into the page beside the
+  // picture: the driver's range holds the pointer, and the line ends at the canvas's edge.
+  outFrom: [300, 100],
+  outTo: [660, 240],
 };
 const LineSteps = 4;
 // The file dialog's name edited from the keyboard: typed letters overwrite the name from its
@@ -84,6 +88,8 @@ replay("session", [
   `click ${p("filledCircleTool")}`,
   `click ${p("centre")}`,
   `click ${p("outside")}`,
+  `click ${p("lineTool")}`,
+  `drag ${p("outFrom")} ${p("outTo")} ${LineSteps}`,
   "screen drawn.png",
   "snapshot",
   `click ${p("process")}`,
@@ -243,6 +249,8 @@ try {
   await click("filledCircleTool");
   await click("centre");
   await click("outside");
+  await click("lineTool");
+  await drag(at.outFrom, at.outTo, LineSteps);
   await expectScreen("drawn.png");
 
   // The snapshot key: the browser's picture has the replay's pixels.

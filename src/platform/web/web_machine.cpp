@@ -100,6 +100,28 @@ EM_JS(void, WebSpeakerAdvance, (int ms), {
 
 EM_JS(void, WebToggleFullscreen, (), { Module.quorvantis.toggleFullscreen(); });
 
+// The pointer's events of the whole page to WebPointer (on), or no longer (off). A button pressed
+// while another is held comes as a motion with other buttons: every report carries them.
+EM_JS(void, WebListenToPointer, (int on), {
+    const page = Module.quorvantis;
+    if (!page.pointer) {
+        const report = (kind, e) =>
+            _WebPointer(kind, Math.floor(e.clientX), Math.floor(e.clientY), e.buttons);
+        page.pointer = {
+            pointermove: event => {
+                const samples = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
+                for (const sample of samples.length > 0 ? samples : [event]) report(0, sample);
+            },
+            pointerdown: event => report(1, event),
+            pointerup: event => report(1, event),
+        };
+    }
+    for (const name of Object.keys(page.pointer)) {
+        if (on) document.addEventListener(name, page.pointer[name]);
+        else document.removeEventListener(name, page.pointer[name]);
+    }
+});
+
 // The browser encodes an RGBA picture as PNG; the bytes are returned in memory the caller frees,
 // with their count in *size (0 when the browser could not).
 EM_ASYNC_JS(uint8_t*, WebEncodePng, (const uint8_t* rgba, int width, int height, int* size), {
@@ -319,45 +341,25 @@ static WebEvent TakeEvent() {
     return event;
 }
 
-// The browser's button numbers as the driver's mask: left 1, right 2, middle 4.
-static int16_t ButtonBit(unsigned short button) {
-    switch (button) {
-        case 0:
-            return 1;
-        case 1:
-            return 4;
-        case 2:
-            return 2;
-        default:
-            return 0;
+// A report of the browser's pointer: kind 0 a motion (every sample the browser has, the ones it
+// coalesced included), 1 a press or release; the position in the browser's window and the
+// buttons down, whose bits are the driver's (left 1, right 2, middle 4). A button counts as
+// pressed only over the stage; motion counts over the stage, or anywhere while a button pressed
+// there is held, so a drag that leaves the picture keeps tracking.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebPointer(int kind, int clientX, int clientY, int buttons) {
+    int x = 0, y = 0;
+    const bool overStage = WebScreenPoint(clientX, clientY, &x, &y) != 0;
+    if (kind == 0 && (overStage || HeldButtons != 0)) {
+        Queue(WebEvent{WebEvent::Kind::Motion, x, y, 0, {}});
     }
-}
-
-// Buttons pressed only over the stage; motion and releases anywhere in the page while a button
-// is held, so a drag that leaves the picture keeps tracking.
-static EM_BOOL OnMouse(int eventType, const EmscriptenMouseEvent* e, void*) {
-    WebEvent event;
-    const bool overStage = WebScreenPoint(static_cast<int>(e->clientX),
-                                          static_cast<int>(e->clientY), &event.X, &event.Y) != 0;
-    if (eventType == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-        if (!overStage && HeldButtons == 0) return EM_FALSE;
-        event.Type = WebEvent::Kind::Motion;
-        Queue(std::move(event));
-        return EM_FALSE;
+    const auto down = static_cast<int16_t>(buttons & 7);
+    const auto released = static_cast<int16_t>(HeldButtons & ~down);
+    const auto pressed = static_cast<int16_t>(overStage ? down & ~HeldButtons : 0);
+    for (const int16_t bit : {int16_t{1}, int16_t{2}, int16_t{4}}) {
+        if ((released & bit) != 0) Queue(WebEvent{WebEvent::Kind::ButtonUp, x, y, bit, {}});
+        if ((pressed & bit) != 0) Queue(WebEvent{WebEvent::Kind::ButtonDown, x, y, bit, {}});
     }
-    event.Button = ButtonBit(e->button);
-    if (event.Button == 0) return EM_FALSE;
-    if (eventType == EMSCRIPTEN_EVENT_MOUSEDOWN) {
-        if (!overStage) return EM_FALSE;
-        event.Type = WebEvent::Kind::ButtonDown;
-        HeldButtons = static_cast<int16_t>(HeldButtons | event.Button);
-    } else {
-        if ((HeldButtons & event.Button) == 0) return EM_FALSE;
-        event.Type = WebEvent::Kind::ButtonUp;
-        HeldButtons = static_cast<int16_t>(HeldButtons & ~event.Button);
-    }
-    Queue(std::move(event));
-    return overStage ? EM_TRUE : EM_FALSE;
+    HeldButtons = static_cast<int16_t>((HeldButtons & ~released) | pressed);
 }
 
 // The browser's names of the keys (KeyboardEvent.code) as the machine keys of the key map.
@@ -558,9 +560,7 @@ bool PlatformOpenDisplay() {
         PaletteRgba[i] = 0xFF000000u | (static_cast<uint32_t>(EgaPalette[i][2]) << 16) |
                          (static_cast<uint32_t>(EgaPalette[i][1]) << 8) | EgaPalette[i][0];
     }
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnMouse);
-    emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnMouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnMouse);
+    WebListenToPointer(1);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyDown);
     DeviceButtons = HeldButtons = 0;
     CloseRequested = false;
@@ -572,9 +572,7 @@ bool PlatformOpenDisplay() {
 void PlatformCloseDisplay() {
     if (!DisplayOpen) return;
     PlatformNoSound();
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
+    WebListenToPointer(0);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
     Events.clear();
     DisplayOpen = false;
