@@ -36,6 +36,7 @@ const at = {
   quit: [580, 287],
   yes: [280, 162],
   nameButton: [232, 222],
+  new: [160, 287],
   load: [328, 287],
   process: [412, 287],
   doIt: [308, 222],
@@ -57,6 +58,9 @@ const LineSteps = 4;
 const NameKeys = ["w", "e", "b", "Home", "W", "Enter"];
 const NameScript = ["type web", "ext 71", "type W", "key 13"];
 const SavedName = "Webrvant.sav";
+// A drawing put into the page's folder with "Open file", loaded by its name, which is typed over
+// the whole name in the dialog.
+const OpenedName = "openedit.sav";
 
 // ---- The replay of the same steps ----
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorvantis-web-"));
@@ -103,6 +107,7 @@ replay("session", [
   `click ${p("doIt")}`,
   "screen saved.png",
 ]);
+fs.copyFileSync(path.join(reference, SavedName), path.join(reference, OpenedName));
 const notice = replay("after-reload", [
   `move ${p("margin")}`,
   `click ${p("margin")}`,
@@ -111,12 +116,20 @@ const notice = replay("after-reload", [
   ...NameScript,
   `click ${p("doIt")}`,
   "screen loaded.png",
+  `click ${p("new")}`,
+  `click ${p("yes")}`,
+  `click ${p("load")}`,
+  `click ${p("nameButton")}`,
+  `type ${OpenedName}`,
+  "key 13",
+  `click ${p("doIt")}`,
+  "screen opened.png",
   `click ${p("quit")}`,
   `click ${p("yes")}`,
 ]);
 const expected = name => fs.readFileSync(path.join(reference, name));
 for (const name of ["start.png", "drawn.png", "picture.png", "named.png", "saved.png",
-                    "loaded.png", SavedName, "quorvantis-001.png"]) {
+                    "loaded.png", "opened.png", SavedName, "quorvantis-001.png"]) {
   if (!fs.existsSync(path.join(reference, name))) fail(`the replay wrote no ${name}`);
 }
 
@@ -285,6 +298,18 @@ try {
   const saved = await folderFile("download-drawing", SavedName);
   if (!saved.equals(expected(SavedName))) fail("the page saved another drawing than the replay");
   console.log("ok: the saved drawing is the replay's byte for byte");
+  // Its link downloads it.
+  const downloads = path.join(work, "downloads");
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await page.click("#download-drawing");
+  const downloaded = path.join(downloads, SavedName);
+  for (const deadline = Date.now() + SettleMs; !fs.existsSync(downloaded);) {
+    if (Date.now() > deadline) fail(`the link downloaded no ${SavedName}`);
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  if (!fs.readFileSync(downloaded).equals(saved)) fail("the link downloaded another file");
+  console.log("ok: the link downloads the saved drawing");
   // Stored in the browser before the page goes.
   await page.waitForFunction(() => !window.quorvantis.syncing, { timeout: SettleMs });
 
@@ -296,6 +321,20 @@ try {
   for (const key of NameKeys) await page.keyboard.press(key);
   await click("doIt");
   await expectScreen("loaded.png");
+
+  // "Open file" puts a drawing from the disk into the folder; Load finds it by its name.
+  await click("new");
+  await click("yes");
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
+  await chooser.accept([path.join(reference, OpenedName)]);
+  await page.waitForFunction(file => window.quorvantis.known.has(file), { timeout: SettleMs },
+                             OpenedName);
+  await click("load");
+  await click("nameButton");
+  await page.keyboard.type(OpenedName);
+  await page.keyboard.press("Enter");
+  await click("doIt");
+  await expectScreen("opened.png");
 
   // Quit: the exit notice in the page, the replay's lines.
   await click("quit");
