@@ -54,9 +54,10 @@ const at = {
 };
 const LineSteps = 4;
 // The file dialog's name edited from the keyboard: typed letters overwrite the name from its
-// start, Home (an extended key) goes back to the start, Enter ends the edit.
-const NameKeys = ["w", "e", "b", "Home", "W", "Enter"];
-const NameScript = ["type web", "ext 71", "type W", "key 13"];
+// start, Home (an extended key) goes back to the start, Left there sounds the error chirp, Enter
+// ends the edit.
+const NameKeys = ["w", "e", "b", "Home", "ArrowLeft", "W", "Enter"];
+const NameScript = ["type web", "ext 71", "ext 75", "type W", "key 13"];
 const SavedName = "Webrvant.sav";
 // A drawing put into the page's folder with "Open file", loaded by its name, which is typed over
 // the whole name in the dialog.
@@ -104,6 +105,7 @@ replay("session", [
   `click ${p("nameButton")}`,
   ...NameScript,
   "screen named.png",
+  "tones tones.txt",
   `click ${p("doIt")}`,
   "screen saved.png",
 ]);
@@ -129,7 +131,7 @@ const notice = replay("after-reload", [
 ]);
 const expected = name => fs.readFileSync(path.join(reference, name));
 for (const name of ["start.png", "drawn.png", "picture.png", "named.png", "saved.png",
-                    "loaded.png", "opened.png", SavedName, "quorvantis-001.png"]) {
+                    "loaded.png", "opened.png", "tones.txt", SavedName, "quorvantis-001.png"]) {
   if (!fs.existsSync(path.join(reference, name))) fail(`the replay wrote no ${name}`);
 }
 
@@ -293,6 +295,15 @@ try {
   await click("nameButton");
   for (const key of NameKeys) await page.keyboard.press(key);
   await expectScreen("named.png");
+  // The speaker played the replay's steps, the chirp among them.
+  const played = await page.evaluate(() => window.quorvantis.speaker.played.map(s => s.join(" ")));
+  const tones = expected("tones.txt").toString().trim().split("\n");
+  if (!tones.some(line => line.startsWith("220 "))) fail("the replay sounded no chirp");
+  if (played.join("\n") !== tones.join("\n")) {
+    fail(`the page's speaker played ${JSON.stringify(played)}, the replay's ${JSON.stringify(tones)}`);
+  }
+  const audio = await page.evaluate(() => window.quorvantis.speaker.context?.state ?? "none");
+  console.log(`ok: the speaker played the replay's ${tones.length} steps (audio ${audio})`);
   await click("doIt");
   await expectScreen("saved.png");
   const saved = await folderFile("download-drawing", SavedName);

@@ -8,6 +8,9 @@
   // Snapshots of the F12 key; every other file the program writes in the folder is a drawing.
   const SnapshotName = /^quorvantis-[0-9]{3}\.png$/;
   const MessageMs = 3000;
+  // The speaker's loudness, and how many of its last steps are kept.
+  const SpeakerGain = 0.08;
+  const PlayedSteps = 1000;
 
   const $ = id => document.getElementById(id);
   const canvas = $("screen");
@@ -23,7 +26,30 @@
     framesShown: 0,
     firstFrameMs: null,
     ended: null,
-    speaker: { context: null, oscillator: null, gain: null, until: 0 },
+    speaker: {
+      context: null,
+      oscillator: null,
+      gain: null,
+      until: 0, // the moment of the audio clock up to which the tones are laid
+      hertz: 0,
+      // The last steps the speaker made, one [hertz, ms] a Delay (0 Hz silent), as the replay
+      // tool's `tones` lists them.
+      played: [],
+      tone(hertz) {
+        this.hertz = hertz;
+        if (!this.context) return;
+        const at = Math.max(this.until, this.context.currentTime);
+        this.until = at;
+        if (hertz > 0) this.oscillator.frequency.setValueAtTime(hertz, at);
+        this.gain.gain.setValueAtTime(hertz > 0 ? SpeakerGain : 0, at);
+      },
+      advance(ms) {
+        this.played.push([this.hertz, ms]);
+        if (this.played.length > PlayedSteps) this.played.shift();
+        if (!this.context) return;
+        this.until = Math.max(this.until, this.context.currentTime) + ms / 1000;
+      },
+    },
     known: new Map(), // file name -> modification time, as last written to storage
     syncing: false,
     syncAgain: false,

@@ -84,19 +84,8 @@ EM_JS(int, WebSeedFromAddress, (uint32_t* seed), {
 // for as long as the program's Delay between them, so even short steps of a chirp sound whole.
 // The audio is started by the page on the first user gesture, as browsers require; before that
 // the speaker is silent.
-EM_JS(void, WebSpeakerTone, (int hertz), {
-    const speaker = Module.quorvantis.speaker;
-    if (!speaker.context) return;
-    const at = Math.max(speaker.until, speaker.context.currentTime);
-    speaker.until = at;
-    if (hertz > 0) speaker.oscillator.frequency.setValueAtTime(hertz, at);
-    speaker.gain.gain.setValueAtTime(hertz > 0 ? 0.08 : 0, at);
-});
-EM_JS(void, WebSpeakerAdvance, (int ms), {
-    const speaker = Module.quorvantis.speaker;
-    if (!speaker.context) return;
-    speaker.until = Math.max(speaker.until, speaker.context.currentTime) + ms / 1000;
-});
+EM_JS(void, WebSpeakerTone, (int hertz), { Module.quorvantis.speaker.tone(hertz); });
+EM_JS(void, WebSpeakerAdvance, (int ms), { Module.quorvantis.speaker.advance(ms); });
 
 EM_JS(void, WebToggleFullscreen, (), { Module.quorvantis.toggleFullscreen(); });
 
