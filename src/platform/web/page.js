@@ -195,13 +195,19 @@
       page.showMessage(name + " is in the folder already; it was kept as it is");
       return;
     }
+    const where = Folder + "/" + name;
     try {
-      FS.writeFile(Folder + "/" + name, new Uint8Array(await file.arrayBuffer()));
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      // Made new (O_WRONLY | O_CREAT | O_EXCL): a file the program wrote under the name
+      // meanwhile stays as it is.
+      FS.writeFile(where, bytes, { flags: 1 | 64 | 128 });
     } catch (e) {
       page.showMessage("could not put " + name + " into the folder");
       return;
     }
-    page.watchFolder();
+    // Stored, but not offered for download: that link is for what the program saved.
+    page.known.set(name, FS.stat(where).mtime.getTime());
+    sync();
     page.showMessage(name + " is in the folder: Load it by that name");
   });
 

@@ -244,6 +244,7 @@ static bool WriteNewFileWhole(const std::string& name, const uint8_t* bytes, siz
         return false;
     }
     size_t done = 0;
+    errno = 0;
     while (done < size) {
         const ssize_t n = write(fd, bytes + done, size - done);
         if (n <= 0) break;
