@@ -356,6 +356,10 @@ try {
     fail(`the page's exit notice is ${JSON.stringify(shown)}, not ${JSON.stringify(notice)}`);
   }
   console.log("ok: the page shows the exit notice");
+  // Its button starts the program again.
+  await open(() => Promise.all([page.waitForNavigation(), page.click("#again")]));
+  await move(at.margin);
+  await expectScreen("start.png");
   if (errors.length > 0) fail("the page reported errors: " + errors.join("; "));
 
   finished = true;
