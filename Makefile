@@ -10,11 +10,13 @@ WORK_DIR ?= drawings
 deps:
 	@bash scripts/deps.sh
 
+TEST_CONFIG := -DCMAKE_BUILD_TYPE=Debug -DQUORVANTIS_SANITIZE=ON -DQUORVANTIS_BENCH=OFF -DQUORVANTIS_WERROR=ON
+
 test: deps
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVANTIS_SANITIZE=ON -DQUORVANTIS_BENCH=OFF \
-	  -DQUORVANTIS_WERROR=ON
+	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) web-test
 	$(MAKE) fuzz-short
 	$(MAKE) warnings
 	$(MAKE) deb-check DEB_BUILD=$(WARNINGS_BUILD) DEB_OPTIONS=
@@ -81,6 +83,42 @@ fuzz: deps
 
 fuzz-short:
 	$(MAKE) fuzz FUZZ_SECONDS=5
+
+# The program in a web page (src/platform/web): build/web holds index.html, the program's .js and
+# .wasm and the icon and help files, for any static web server. The font generators run in a
+# host build; Emscripten's compiler finds the acorn parser in Debian's shared Node module folder.
+WEB_HOST_BUILD := build/web-host
+WEB_WASM_BUILD := build/web-wasm
+WEB_DIR := build/web
+WEB_PORT ?= 8080
+NODE_MODULES := $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
+.PHONY: web web-serve web-test web-client bench-web
+web: deps
+	cmake -S . -B $(WEB_HOST_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVANTIS_TESTS=OFF -DQUORVANTIS_BENCH=OFF
+	cmake --build $(WEB_HOST_BUILD) -j $(JOBS) --target generated_sources program_data
+	NODE_PATH=$(NODE_MODULES) emcmake cmake -S src/platform/web -B $(WEB_WASM_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release -DQUORVANTIS_HOST_BUILD=$(abspath $(WEB_HOST_BUILD)) \
+	  -DWEB_OUTPUT=$(abspath $(WEB_DIR))
+	NODE_PATH=$(NODE_MODULES) cmake --build $(WEB_WASM_BUILD) -j $(JOBS)
+
+# The page in Debian's chromium, headless, against the replay tool of the test build
+# (tests/web/page_test.mjs). Its DevTools client comes from npm as package-lock.json pins it;
+# no browser is downloaded.
+web-test: web web-client
+	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target quorvantis-replay program_data
+	node tests/web/page_test.mjs $(WEB_DIR) $(TEST_BUILD)/quorvantis-replay
+
+web-client:
+	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+
+# The page's load time to its first frame and what it downloads (bench/web_page_load.mjs).
+bench-web: web web-client
+	node bench/web_page_load.mjs $(WEB_DIR) 5
+
+# A look at the page: http://127.0.0.1:$(WEB_PORT)/ on this machine only.
+web-serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_DIR) $(WEB_PORT)
 
 clean:
 	rm -rf build

@@ -21,11 +21,15 @@ packages=(
   util-linux                           # setpriv: the file-permission tests run as nobody under root
   dpkg-dev file lintian                # the Debian package: dpkg-shlibdeps, CPack's look at the programs, its check
   man-db desktop-file-utils appstream  # the installed manuals, menu entry and metadata checked
+  emscripten node-acorn                # the web page's build (emcc finds acorn through NODE_PATH)
+  chromium nodejs                      # the web page's test in a real browser, driven from Node
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm, for the web test's pinned DevTools client; some Node.js packages bring it themselves.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"

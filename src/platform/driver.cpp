@@ -1,8 +1,10 @@
 // The machine's resident parts both back ends share: the mouse driver's state and functions, the
 // keyboard buffer, and the picture the user sees (the visual page with the driver's arrow).
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/platform.h"
 
@@ -133,6 +135,25 @@ void ComposeScreen(uint8_t* out) {
     }
 }
 
+ShownFrame CurrentFrame() {
+    ShownFrame frame;
+    frame.Valid = true;
+    frame.VisualPage = VisiblePage();
+    frame.Version = PageVersion(frame.VisualPage);
+    frame.Pointer = DriverPointerShown() && MouseDriver.Page == frame.VisualPage;
+    if (frame.Pointer) {
+        frame.X = MouseDriver.X;
+        frame.Y = MouseDriver.Y;
+    }
+    return frame;
+}
+
+bool FrameChangedSince(const ShownFrame& shown) {
+    const ShownFrame now = CurrentFrame();
+    return !shown.Valid || now.VisualPage != shown.VisualPage || now.Version != shown.Version ||
+           now.Pointer != shown.Pointer || now.X != shown.X || now.Y != shown.Y;
+}
+
 void PlatformConsoleLine(const std::string& line, ConsoleStream stream) {
     std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
     std::fwrite(line.data(), 1, line.size(), file);
@@ -146,4 +167,16 @@ bool PlatformTakeCloseRequest() {
     const bool requested = CloseRequested;
     CloseRequested = false;
     return requested;
+}
+
+uint32_t LocalTimeOfDay() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceEpoch = now.time_since_epoch();
+    const auto hundredths =
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000 / 10;
+    return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
+                                 hundredths);
 }

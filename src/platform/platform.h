@@ -98,11 +98,18 @@ struct SnapshotResult {
 // The name of snapshot number n: "quorvantis-004.png".
 std::string SnapshotName(int number);
 SnapshotResult TakeSnapshot();
+// Writes the picture of a snapshot under a name that must be new (a taken name fails with "file
+// exists"); false with the reason. The window and the replay machine encode it through libpng
+// (platform/snapshot_png.cpp); the web page has the browser encode it.
+bool WriteSnapshotPicture(const std::string& name, std::string& reason);
 // What the window's title says after a snapshot, behind "Quorvantis: ": "saved
 // quorvantis-004.png" or "could not save a picture: REASON".
 std::string SnapshotMessage(const SnapshotResult& result);
 
 // ---- Shared by both back ends: the mouse driver and keyboard (platform/driver.cpp) ----
+
+// The local clock as the PC's gave it: hundredths of a second since midnight.
+uint32_t LocalTimeOfDay();
 
 // A line on the text console (once graphics is closed): standard output, or standard error for
 // the start-up failure messages.
@@ -149,6 +156,19 @@ extern std::deque<uint8_t> KeyBuffer;
 // What the user sees: the visual page with the driver's arrow when it is shown on that page.
 // out holds ScreenWidth x ScreenHeight colour indices.
 void ComposeScreen(uint8_t* out);
+
+// What the user sees in a frame, short of its pixels: the visual page at a version, and the
+// driver's arrow when it is shown on that page, at its place. A machine presents a frame only when
+// this changed since the one it presented last (Valid false: none yet, or the display was redrawn).
+struct ShownFrame {
+    bool Valid = false;
+    int16_t VisualPage = 0;
+    uint32_t Version = 0;
+    bool Pointer = false;
+    int16_t X = 0, Y = 0;
+};
+ShownFrame CurrentFrame();
+bool FrameChangedSince(const ShownFrame& shown);
 
 // The keyboard and speaker as the program calls them.
 inline bool KeyPressed() {

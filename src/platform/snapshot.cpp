@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <new>
 
+#include "disk/careful_file.h"
 #include "platform/platform.h"
-#include "platform/png.h"
 
 std::string SnapshotName(int number) {
     char name[32];
@@ -31,8 +31,7 @@ static SnapshotResult WriteSnapshot() {
         if (NameTaken(name, result.Reason)) continue;
         if (!result.Reason.empty()) return result;
         std::string reason;
-        if (WriteNewShownPng(name, PagePixels(VisiblePage()), SnapshotColumnScale, SnapshotHeight,
-                             &reason)) {
+        if (WriteSnapshotPicture(name, reason)) {
             result.Saved = true;
             result.Name = name;
             return result;

@@ -84,13 +84,6 @@ static int16_t DeviceButtons = 0;  // the buttons the system reports down, as a 
 static bool MouseCaptured = false;
 
 // What the window shows, so that a frame is presented only when something in it changed.
-struct ShownFrame {
-    bool Valid = false;
-    int16_t VisualPage = 0;
-    uint32_t Version = 0;
-    bool Pointer = false;
-    int16_t X = 0, Y = 0;
-};
 static ShownFrame Shown;
 static uint32_t LastPresentTicks = 0;
 
@@ -156,23 +149,8 @@ static void ScreenToWindow(int x, int y, int& windowX, int& windowY) {
 
 // ---- Presenting frames ----
 
-static ShownFrame CurrentFrame() {
-    ShownFrame frame;
-    frame.Valid = true;
-    frame.VisualPage = VisiblePage();
-    frame.Version = PageVersion(frame.VisualPage);
-    frame.Pointer = DriverPointerShown() && MouseDriver.Page == frame.VisualPage;
-    if (frame.Pointer) {
-        frame.X = MouseDriver.X;
-        frame.Y = MouseDriver.Y;
-    }
-    return frame;
-}
-
 static bool FrameChanged() {
-    const ShownFrame now = CurrentFrame();
-    return !Shown.Valid || now.VisualPage != Shown.VisualPage || now.Version != Shown.Version ||
-           now.Pointer != Shown.Pointer || now.X != Shown.X || now.Y != Shown.Y;
+    return FrameChangedSince(Shown);
 }
 
 static void PresentFrame() {
@@ -728,13 +706,5 @@ bool PlatformMouseInstalled() {
 // ---- Clock and console ----
 
 uint32_t PlatformTimeOfDay() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto sinceEpoch = now.time_since_epoch();
-    const auto hundredths =
-        std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000 / 10;
-    return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
-                                 hundredths);
+    return LocalTimeOfDay();
 }

@@ -1,0 +1,8 @@
+// The snapshot's picture as the machines with libpng write it: a 16-colour indexed PNG.
+#include "platform/platform.h"
+#include "platform/png.h"
+
+bool WriteSnapshotPicture(const std::string& name, std::string& reason) {
+    return WriteNewShownPng(name, PagePixels(VisiblePage()), SnapshotColumnScale, SnapshotHeight,
+                            &reason);
+}

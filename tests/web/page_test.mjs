@@ -1,0 +1,373 @@
+// The program in a web page, in Debian's chromium (headless, driven through the DevTools protocol
+// by puppeteer-core): the page served from a local server must show what the replay tool shows
+// for the same steps and seed: the work screen, a line and a filled circle, the stereogram of
+// Process, the snapshot key's picture, the Save dialog's result; the saved drawing must be the
+// replay's byte for byte, and after a reload of the page Load must bring it back from the
+// browser's storage.
+// Usage: node page_test.mjs PAGE_DIR REPLAY_TOOL
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { servePage, startChromium } from "./page_host.mjs";
+
+const [pageDir, replayArgument] = process.argv.slice(2);
+if (!pageDir || !replayArgument) {
+  console.error("usage: node page_test.mjs PAGE_DIR REPLAY_TOOL");
+  process.exit(2);
+}
+const replayTool = path.resolve(replayArgument);
+// How long a state may take to reach the page before the test gives up on it (the stereogram is
+// the slow one); a deadline for failing, not a measure.
+const SettleMs = Number(process.env.QUORVANTIS_WEB_SETTLE_MS || 90000);
+const Seed = 1;
+
+function fail(message) {
+  console.error("FAIL: " + message);
+  process.exit(1);
+}
+
+// ---- The places the session uses, in screen pixels (as in the window's session test) ----
+const at = {
+  lineTool: [175, 61],
+  filledCircleTool: [175, 117],
+  red: [139, 229],
+  save: [244, 287],
+  quit: [580, 287],
+  yes: [280, 162],
+  nameButton: [232, 222],
+  new: [160, 287],
+  load: [328, 287],
+  process: [412, 287],
+  doIt: [308, 222],
+  returnButton: [146, 320],
+  lineFrom: [250, 60],
+  lineTo: [450, 200],
+  centre: [400, 150],
+  outside: [440, 170],
+  besideField: [600, 150],
+  margin: [620, 150],
+  // A line dragged out of the canvas and past the screen's right edge, into the page beside the
+  // picture: the driver's range holds the pointer, and the line ends at the canvas's edge.
+  outFrom: [300, 100],
+  outTo: [660, 240],
+};
+const LineSteps = 4;
+// The file dialog's name edited from the keyboard: typed letters overwrite the name from its
+// start, Home (an extended key) goes back to the start, Left there sounds the error chirp, Enter
+// ends the edit.
+const NameKeys = ["w", "e", "b", "Home", "ArrowLeft", "W", "Enter"];
+const NameScript = ["type web", "ext 71", "ext 75", "type W", "key 13"];
+const SavedName = "Webrvant.sav";
+// A drawing put into the page's folder with "Open file", loaded by its name, which is typed over
+// the whole name in the dialog.
+const OpenedName = "openedit.sav";
+
+// ---- The replay of the same steps ----
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorvantis-web-"));
+const reference = path.join(work, "reference");
+fs.mkdirSync(reference);
+for (const name of ["quorvant.dat", "quorvant.hlp"]) {
+  fs.copyFileSync(path.join(pageDir, name), path.join(reference, name));
+}
+const p = name => at[name].join(" ");
+function replay(name, lines) {
+  fs.writeFileSync(path.join(reference, name), lines.join("\n") + "\n");
+  try {
+    return execFileSync(replayTool, ["--seed", String(Seed), name], {
+      cwd: reference,
+      stdio: "pipe",
+      encoding: "utf8",
+    });
+  } catch (error) {
+    fail(`the replay of ${name} failed: ${error.status ?? error.message} ${error.stderr ?? ""}`);
+  }
+}
+replay("session", [
+  `move ${p("margin")}`,
+  "screen start.png",
+  `click ${p("margin")}`,
+  `click ${p("lineTool")}`,
+  `drag ${p("lineFrom")} ${p("lineTo")} ${LineSteps}`,
+  `click ${p("red")}`,
+  `click ${p("filledCircleTool")}`,
+  `click ${p("centre")}`,
+  `click ${p("outside")}`,
+  `click ${p("lineTool")}`,
+  `drag ${p("outFrom")} ${p("outTo")} ${LineSteps}`,
+  "screen drawn.png",
+  "snapshot",
+  `click ${p("process")}`,
+  "screen picture.png",
+  `click ${p("besideField")}`,
+  `click ${p("returnButton")}`,
+  `click ${p("save")}`,
+  `click ${p("nameButton")}`,
+  ...NameScript,
+  "screen named.png",
+  "tones tones.txt",
+  `click ${p("doIt")}`,
+  "screen saved.png",
+]);
+fs.copyFileSync(path.join(reference, SavedName), path.join(reference, OpenedName));
+const notice = replay("after-reload", [
+  `move ${p("margin")}`,
+  `click ${p("margin")}`,
+  `click ${p("load")}`,
+  `click ${p("nameButton")}`,
+  ...NameScript,
+  `click ${p("doIt")}`,
+  "screen loaded.png",
+  `click ${p("new")}`,
+  `click ${p("yes")}`,
+  `click ${p("load")}`,
+  `click ${p("nameButton")}`,
+  `type ${OpenedName}`,
+  "key 13",
+  `click ${p("doIt")}`,
+  "screen opened.png",
+  `click ${p("quit")}`,
+  `click ${p("yes")}`,
+]);
+const expected = name => fs.readFileSync(path.join(reference, name));
+for (const name of ["start.png", "drawn.png", "picture.png", "named.png", "saved.png",
+                    "loaded.png", "opened.png", "tones.txt", SavedName, "quorvantis-001.png"]) {
+  if (!fs.existsSync(path.join(reference, name))) fail(`the replay wrote no ${name}`);
+}
+
+// ---- The page from a local server, in the browser ----
+const { server, address: index } = await servePage(pageDir);
+const address = `${index}?seed=${Seed}`;
+let browser;
+try {
+  browser = await startChromium(path.join(work, "profile"));
+} catch (error) {
+  server.close();
+  fail(error.message);
+}
+
+let finished = false;
+try {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", error => errors.push(error.message));
+  // The reload is asked about, since the program is running: the test says yes.
+  page.on("dialog", dialog => dialog.accept());
+  // Horizontal scale 2: the picture is 1280 x 960 CSS pixels.
+  await page.setViewport({ width: 1400, height: 1100, deviceScaleFactor: 1 });
+
+  async function open(how) {
+    await how();
+    await page.waitForFunction(() => window.quorvantis && window.quorvantis.framesShown > 0, {
+      timeout: SettleMs,
+    });
+  }
+
+  // The middle of a screen pixel in the page's coordinates.
+  async function client([x, y]) {
+    const r = await page.$eval("#screen", c => {
+      const b = c.getBoundingClientRect();
+      return [b.left, b.top, b.width, b.height];
+    });
+    return [Math.floor(r[0] + ((x + 0.5) * r[2]) / 640), Math.floor(r[1] + ((y + 0.5) * r[3]) / 350)];
+  }
+  async function move(point) {
+    const [x, y] = await client(point);
+    await page.mouse.move(x, y);
+  }
+  async function click(name) {
+    await move(at[name]);
+    await page.mouse.down();
+    await page.mouse.up();
+  }
+  // As the replay's drag: to the start, down, N equal moves (truncated), up.
+  async function drag(from, to, steps) {
+    await move(from);
+    await page.mouse.down();
+    for (let i = 1; i <= steps; ++i) {
+      await move([
+        from[0] + Math.trunc(((to[0] - from[0]) * i) / steps),
+        from[1] + Math.trunc(((to[1] - from[1]) * i) / steps),
+      ]);
+    }
+    await page.mouse.up();
+  }
+
+  // The number of pixels in which a picture differs from the canvas (or -1 for another size);
+  // the picture is decoded by the browser.
+  async function differences(png) {
+    return page.evaluate(async base64 => {
+      const bytes = Uint8Array.from(atob(base64), c => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+      const screen = document.getElementById("screen");
+      if (image.width !== screen.width || image.height !== screen.height) return -1;
+      const scratch = new OffscreenCanvas(image.width, image.height).getContext("2d");
+      scratch.drawImage(image, 0, 0);
+      const want = scratch.getImageData(0, 0, image.width, image.height).data;
+      const have = screen.getContext("2d").getImageData(0, 0, screen.width, screen.height).data;
+      let count = 0;
+      for (let i = 0; i < want.length; i += 4) {
+        if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
+          ++count;
+        }
+      }
+      return count;
+    }, png.toString("base64"));
+  }
+  async function expectScreen(name) {
+    const png = expected(name);
+    const deadline = Date.now() + SettleMs;
+    let count = 0;
+    while ((count = await differences(png)) !== 0 && Date.now() < deadline) {
+      await new Promise(resolve => setTimeout(resolve, 100));
+    }
+    if (count !== 0) {
+      await page.screenshot({ path: path.join(work, "page-" + name) });
+      fail(`the page differs from the replay's ${name} in ${count} pixels ` +
+           `(page as seen: ${path.join(work, "page-" + name)}; errors: ${errors.join("; ")})`);
+    }
+    console.log(`ok: the page shows the replay's ${name}`);
+  }
+  // A file of the page's drawing folder, once the page has offered it by a download link.
+  async function folderFile(link, name) {
+    try {
+      await page.waitForFunction(
+        (id, file) => document.getElementById(id).dataset.file === file,
+        { timeout: SettleMs }, link, name);
+    } catch (error) {
+      const line = await page.$eval("#message", m => m.textContent);
+      fail(`the page offered no ${name} to download (its message: "${line}"; errors: ${errors.join("; ")})`);
+    }
+    const base64 = await page.evaluate(file => {
+      let bytes;
+      try {
+        bytes = FS.readFile("/drawings/" + file);
+      } catch (error) {
+        return "unreadable: " + error.errno + " mode " + FS.stat("/drawings/" + file).mode.toString(8) + " " + FS.readdir("/drawings").map(n => n + ":" + FS.stat("/drawings/" + n).mode.toString(8)).join(" ");
+      }
+      let text = "";
+      for (const b of bytes) text += String.fromCharCode(b);
+      return btoa(text);
+    }, name);
+    if (base64.startsWith("unreadable: ")) fail(`the page's ${name} is ${base64}`);
+    return Buffer.from(base64, "base64");
+  }
+
+  await open(() => page.goto(address));
+  await move(at.margin);
+  await expectScreen("start.png");
+
+  await click("margin");
+  await click("lineTool");
+  await drag(at.lineFrom, at.lineTo, LineSteps);
+  await click("red");
+  await click("filledCircleTool");
+  await click("centre");
+  await click("outside");
+  await click("lineTool");
+  await drag(at.outFrom, at.outTo, LineSteps);
+  await expectScreen("drawn.png");
+
+  // The snapshot key: the browser's picture has the replay's pixels.
+  await page.keyboard.press("F12");
+  const snapshot = await folderFile("download-snapshot", "quorvantis-001.png");
+  const same = await page.evaluate(async (mine, theirs) => {
+    const decode = async base64 => {
+      const bytes = Uint8Array.from(atob(base64), c => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+      const scratch = new OffscreenCanvas(image.width, image.height).getContext("2d");
+      scratch.drawImage(image, 0, 0);
+      return [image.width, image.height, scratch.getImageData(0, 0, image.width, image.height).data];
+    };
+    const [a, b] = [await decode(mine), await decode(theirs)];
+    if (a[0] !== b[0] || a[1] !== b[1]) return `${a[0]} x ${a[1]}, not ${b[0]} x ${b[1]}`;
+    for (let i = 0; i < a[2].length; ++i) if (a[2][i] !== b[2][i]) return `pixel ${i >> 2} differs`;
+    return "";
+  }, snapshot.toString("base64"), expected("quorvantis-001.png").toString("base64"));
+  if (same !== "") fail("the page's snapshot is not the replay's: " + same);
+  console.log("ok: the snapshot key's picture is the replay's");
+
+  await click("process");
+  await expectScreen("picture.png");
+  await click("besideField");
+  await click("returnButton");
+  await click("save");
+  await click("nameButton");
+  for (const key of NameKeys) await page.keyboard.press(key);
+  await expectScreen("named.png");
+  // The speaker played the replay's steps, the chirp among them.
+  const played = await page.evaluate(() => window.quorvantis.speaker.played.map(s => s.join(" ")));
+  const tones = expected("tones.txt").toString().trim().split("\n");
+  if (!tones.some(line => line.startsWith("220 "))) fail("the replay sounded no chirp");
+  if (played.join("\n") !== tones.join("\n")) {
+    fail(`the page's speaker played ${JSON.stringify(played)}, the replay's ${JSON.stringify(tones)}`);
+  }
+  const audio = await page.evaluate(() => window.quorvantis.speaker.context?.state ?? "none");
+  console.log(`ok: the speaker played the replay's ${tones.length} steps (audio ${audio})`);
+  await click("doIt");
+  await expectScreen("saved.png");
+  const saved = await folderFile("download-drawing", SavedName);
+  if (!saved.equals(expected(SavedName))) fail("the page saved another drawing than the replay");
+  console.log("ok: the saved drawing is the replay's byte for byte");
+  // Its link downloads it.
+  const downloads = path.join(work, "downloads");
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await page.click("#download-drawing");
+  const downloaded = path.join(downloads, SavedName);
+  for (const deadline = Date.now() + SettleMs; !fs.existsSync(downloaded);) {
+    if (Date.now() > deadline) fail(`the link downloaded no ${SavedName}`);
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  if (!fs.readFileSync(downloaded).equals(saved)) fail("the link downloaded another file");
+  console.log("ok: the link downloads the saved drawing");
+  // Stored in the browser before the page goes.
+  await page.waitForFunction(() => !window.quorvantis.syncing, { timeout: SettleMs });
+
+  await open(() => page.reload());
+  await move(at.margin);
+  await click("margin");
+  await click("load");
+  await click("nameButton");
+  for (const key of NameKeys) await page.keyboard.press(key);
+  await click("doIt");
+  await expectScreen("loaded.png");
+
+  // "Open file" puts a drawing from the disk into the folder; Load finds it by its name.
+  await click("new");
+  await click("yes");
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
+  await chooser.accept([path.join(reference, OpenedName)]);
+  await page.waitForFunction(file => window.quorvantis.known.has(file), { timeout: SettleMs },
+                             OpenedName);
+  await click("load");
+  await click("nameButton");
+  await page.keyboard.type(OpenedName);
+  await page.keyboard.press("Enter");
+  await click("doIt");
+  await expectScreen("opened.png");
+
+  // Quit: the exit notice in the page, the replay's lines.
+  await click("quit");
+  await click("yes");
+  await page.waitForFunction(() => !document.getElementById("notice").hidden, { timeout: SettleMs });
+  const shown = await page.$eval("#notice-text", pre => pre.textContent);
+  if (shown !== notice.replace(/\n$/, "")) {
+    fail(`the page's exit notice is ${JSON.stringify(shown)}, not ${JSON.stringify(notice)}`);
+  }
+  console.log("ok: the page shows the exit notice");
+  // Its button starts the program again.
+  await open(() => Promise.all([page.waitForNavigation(), page.click("#again")]));
+  await move(at.margin);
+  await expectScreen("start.png");
+  if (errors.length > 0) fail("the page reported errors: " + errors.join("; "));
+
+  finished = true;
+} catch (error) {
+  fail(error.stack || String(error));
+} finally {
+  await browser.close();
+  server.close();
+  if (finished) fs.rmSync(work, { recursive: true, force: true });
+}
+console.log("PASS: the page in chromium shows and stores what the replay tool does");
