@@ -278,9 +278,10 @@ TEST(SirdsTexture, EachPixelCarriesTheColourOfTheFreePixelItIsLinkedTo) {
         std::vector<int32_t> sources(depth.size()), eight(depth.size());
         ASSERT_EQ(RenderSirdsRows(settings, depth.data(), Width, Height, 0, colours.data(), 1),
                   SirdsError::None);
-        ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), Width, Height, sources.data(), 1),
-                  SirdsError::None);
-        ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), Width, Height, eight.data(), 8),
+        ASSERT_EQ(
+            RenderSirdsSourceRows(settings, depth.data(), Width, Height, 0, sources.data(), 1),
+            SirdsError::None);
+        ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), Width, Height, 0, eight.data(), 8),
                   SirdsError::None);
         EXPECT_EQ(eight, sources);
         std::vector<uint8_t> dots(Width);
