@@ -228,9 +228,10 @@ void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, in
     std::vector<int32_t> starts;
     std::vector<float> depths;
     for (int i = 0; i < samples; ++i) {
-        if (i > 0 && z[i] == z[i - 1]) continue;
+        const float v = std::isnan(z[i]) ? 0.0f : std::clamp(z[i], 0.0f, 1.0f);  // as SirdsDepth
+        if (i > 0 && v == depths.back()) continue;
         starts.push_back(i);
-        depths.push_back(z[i]);
+        depths.push_back(v);
     }
     const int runs = static_cast<int>(depths.size());
     starts.push_back(samples);
