@@ -78,6 +78,55 @@ TEST(SirdsDecode, RecoversTheStaircaseOfItsOwnPictureWithinHalfAPixel) {
     }
 }
 
+// Oversampling shows the depth between whole pixels: on a ramp of 8-bit depths, where the
+// separation slides smoothly from the far plane's to the near plane's, the decoded separations of
+// the oversampled picture lie nearer the true (unrounded) ones than those of the whole-pixel
+// picture, which can only be within half a pixel.
+TEST(SirdsDecode, AnOversampledRampDecodesNearerTheTrueSeparationThanWholePixels) {
+    constexpr int Wide = 960, Rows = 30;
+    std::vector<float> depth(static_cast<size_t>(Wide) * Rows);
+    for (int y = 0; y < Rows; ++y)
+        for (int x = 0; x < Wide; ++x)
+            depth[static_cast<size_t>(y) * Wide + x] =
+                static_cast<float>(x * 255 / (Wide - 1)) / 255.0f;
+    struct Share {
+        double Half, Quarter;  // of the pixels decoded within half and a quarter of a pixel
+    };
+    const auto measure = [&](int oversample) {
+        SirdsSettings settings;
+        settings.Oversample = oversample;
+        settings.Seed = 21;
+        std::vector<uint8_t> picture(depth.size());
+        EXPECT_EQ(RenderSirdsRows(settings, depth.data(), Wide, Rows, 0, picture.data(), 0),
+                  SirdsError::None);
+        const SirdsDecodeSettings decode = SirdsDecodeSettingsFor(settings);
+        std::vector<float> found(Wide);
+        SirdsDecodeWork work;
+        const int r = decode.WindowRadius;
+        std::vector<const uint8_t*> rows(2 * r + 1);
+        const double mu = settings.DepthOfField, e = SirdsEyePixels(settings);
+        long counted = 0, half = 0, quarter = 0;
+        for (int y = r; y < Rows - r; ++y) {
+            for (int k = 0; k <= 2 * r; ++k)
+                rows[k] = picture.data() + static_cast<size_t>(y - r + k) * Wide;
+            EXPECT_EQ(DecodeSirdsRow(decode, rows.data(), Wide, found.data(), work),
+                      SirdsError::None);
+            for (int x = decode.MaxSeparation / 2 + r + 1; x < Wide - decode.MaxSeparation; ++x) {
+                const double z = depth[x];
+                const double error = std::abs(found[x] - (1 - mu * z) * e / (2 - mu * z));
+                ++counted;
+                half += error <= 0.5;
+                quarter += error <= 0.25;
+            }
+        }
+        return Share{100.0 * half / counted, 100.0 * quarter / counted};
+    };
+    const Share whole = measure(1), fine = measure(4);
+    EXPECT_GE(fine.Half, whole.Half);
+    EXPECT_GE(fine.Half, 99.0);
+    EXPECT_GE(fine.Quarter, whole.Quarter + 25) << "whole pixels " << whole.Quarter;
+}
+
 TEST(SirdsDecode, GreyIsWhiteNearestAndTheSameOnAnyNumberOfThreads) {
     SirdsDecodeSettings decode;
     EXPECT_EQ(SirdsSeparationGrey(decode, 100), 255);
@@ -107,25 +156,30 @@ TEST(SirdsDecode, GreyIsWhiteNearestAndTheSameOnAnyNumberOfThreads) {
 
 TEST(SirdsDecode, AFeaturelessPictureDecodesFarWhereverTheFarPlaneCanBeJudged) {
     // Every separation matches a picture of one colour equally well, and ties go to the far
-    // plane's. Near the ends only the separations whose window lies at least half on the row are
-    // judged; a pixel with none decodes far too.
-    const SirdsDecodeSettings decode;
+    // plane's: the largest for relaxed eyes, the smallest for crossed. Near the ends only the
+    // separations whose window lies at least half on the row are judged; a pixel with none
+    // decodes far too.
     constexpr int Wide = 300;
     const std::vector<uint8_t> picture(static_cast<size_t>(Wide) * 3, 1);
-    std::vector<const uint8_t*> rows(2 * decode.WindowRadius + 1, picture.data() + Wide);
-    std::vector<float> found(Wide);
-    SirdsDecodeWork work;
-    ASSERT_EQ(DecodeSirdsRow(decode, rows.data(), Wide, found.data(), work), SirdsError::None);
-    // A separation s is judged at x when x - s / 2 and x - s / 2 + s both lie on the row, which
-    // puts at least r + 1 of the window's columns on it.
-    const auto judged = [&](int s, int x) { return x >= s / 2 && x < Wide - s + s / 2; };
-    for (int x = 0; x < Wide; ++x) {
-        const bool farJudged = judged(decode.MaxSeparation, x);
-        const bool nothingJudged = !judged(decode.MinSeparation, x);
-        if (farJudged || nothingJudged)
-            EXPECT_EQ(found[x], decode.MaxSeparation) << "x " << x;
-        else
-            EXPECT_LT(found[x], decode.MaxSeparation) << "x " << x;
+    for (bool crossEyed : {false, true}) {
+        SirdsDecodeSettings decode;
+        decode.CrossEyed = crossEyed;
+        const int far = crossEyed ? decode.MinSeparation : decode.MaxSeparation;
+        std::vector<const uint8_t*> rows(2 * decode.WindowRadius + 1, picture.data() + Wide);
+        std::vector<float> found(Wide);
+        SirdsDecodeWork work;
+        ASSERT_EQ(DecodeSirdsRow(decode, rows.data(), Wide, found.data(), work), SirdsError::None);
+        // A separation s is judged at x when x - s / 2 and x - s / 2 + s both lie on the row,
+        // which puts at least r + 1 of the window's columns on it.
+        const auto judged = [&](int s, int x) { return x >= s / 2 && x < Wide - s + s / 2; };
+        for (int x = 0; x < Wide; ++x) {
+            if (judged(far, x) || !judged(decode.MinSeparation, x))
+                EXPECT_EQ(found[x], far) << "crossed " << crossEyed << " x " << x;
+            else  // only nearer separations are judged
+                EXPECT_NE(found[x], far) << "crossed " << crossEyed << " x " << x;
+        }
+        // The grey of the far plane is black either way.
+        EXPECT_EQ(SirdsSeparationGrey(decode, static_cast<float>(far)), 0);
     }
 }
 

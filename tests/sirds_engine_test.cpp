@@ -149,23 +149,24 @@ TEST(SirdsRender, TheSameSeedGivesTheSameBytesOnOneAndEightThreads) {
     EXPECT_NE(Render(settings, depth, Width, 8), one);
 }
 
-// The paper's method in whole pixels, as plainly as it can be written: for every point, its
-// separation, the hidden-surface walk and the merge of its link into the chains; then the colours
-// from right to left, a pixel with no partner on its right taking its own random dot.
-std::vector<uint8_t> WholePixelRow(const SirdsSettings& settings, const float* depth, int width,
-                                   int y) {
-    const double mu = settings.DepthOfField, e = settings.EyeSeparationInches * settings.Dpi;
-    std::vector<double> z(width);
-    for (int x = 0; x < width; ++x) z[x] = depth[x];
-    std::vector<int> same(width);
-    for (int x = 0; x < width; ++x) same[x] = x;
-    for (int x = 0; x < width; ++x) {
+// The paper's links, as plainly as they can be written, on a row of `samples` depths at `scale`
+// samples a pixel: for every point, its separation, the hidden-surface walk and the merge of its
+// link into the chains.
+std::vector<int> PlainLinks(const SirdsSettings& settings, const float* depth, int samples,
+                            int scale) {
+    const double mu = settings.DepthOfField,
+                 e = settings.EyeSeparationInches * settings.Dpi * scale;
+    std::vector<double> z(samples);
+    for (int x = 0; x < samples; ++x) z[x] = depth[x];
+    std::vector<int> same(samples);
+    for (int x = 0; x < samples; ++x) same[x] = x;
+    for (int x = 0; x < samples; ++x) {
         const int s = static_cast<int>(std::lround((1 - mu * z[x]) * e / (2 - mu * z[x])));
         int left = x - s / 2, right = left + s;
-        if (left < 0 || right >= width) continue;
+        if (left < 0 || right >= samples) continue;
         bool visible = true;
         double zt = z[x];
-        for (int t = 1; visible && zt < 1 && x - t >= 0 && x + t < width; ++t) {
+        for (int t = 1; visible && zt < 1 && x - t >= 0 && x + t < samples; ++t) {
             zt = z[x] + 2 * (2 - mu * z[x]) * t / (mu * e);
             visible = z[x - t] < zt && z[x + t] < zt;
         }
@@ -181,10 +182,52 @@ std::vector<uint8_t> WholePixelRow(const SirdsSettings& settings, const float* d
         }
         same[left] = right;
     }
+    return same;
+}
+
+// The whole-pixel picture: the plain links, then the colours from right to left, a pixel with no
+// partner on its right taking its own random dot.
+std::vector<uint8_t> WholePixelRow(const SirdsSettings& settings, const float* depth, int width,
+                                   int y) {
+    const std::vector<int> same = PlainLinks(settings, depth, width, 1);
     std::vector<uint8_t> dots(width), row(width);
     SirdsRowDots(settings, y, width, dots.data());
     for (int x = width - 1; x >= 0; --x) row[x] = same[x] == x ? dots[x] : row[same[x]];
     return row;
+}
+
+// The engine works the links out once for each run of equal depth; they are the plain ones, sample
+// for sample, at any scale: on smooth hills, on steps that hide surfaces, and on a row whose every
+// sample has a depth of its own.
+TEST(SirdsLinks, LinksWorkedOutByRunsAreThePlainOnesAtEveryScale) {
+    constexpr int Width = 640;
+    const std::vector<float> hills = Hills(Width, 3);
+    std::vector<float> steps(Width), jagged(Width * 3);
+    for (int x = 0; x < Width; ++x) steps[x] = static_cast<float>((x / 50) % 3) / 2.0f;
+    for (int i = 0; i < Width * 3; ++i) jagged[i] = static_cast<float>((i * 7919) % 101) / 100.0f;
+    struct Case {
+        const char* Name;
+        std::vector<float> Pixels;  // one depth a pixel, or for "jagged" one a sample
+        bool PerSample;
+    };
+    const Case cases[] = {{"hills", {hills.begin() + Width, hills.begin() + 2 * Width}, false},
+                          {"steps", steps, false},
+                          {"jagged", jagged, true}};
+    for (const Case& c : cases) {
+        for (int scale : {1, 3, 4}) {
+            if (c.PerSample && scale != 3) continue;
+            std::vector<float> z;
+            for (float v : c.Pixels) z.insert(z.end(), c.PerSample ? 1 : scale, v);
+            SirdsSettings settings;
+            if (c.PerSample) settings.Dpi = 40;  // a separation within the row's 640 pixels
+            std::vector<int32_t> same(z.size());
+            LinkSirdsRow(settings, z.data(), static_cast<int>(z.size()), scale, same.data());
+            const std::vector<int> plain =
+                PlainLinks(settings, z.data(), static_cast<int>(z.size()), scale);
+            EXPECT_TRUE(std::equal(plain.begin(), plain.end(), same.begin()))
+                << c.Name << " at scale " << scale;
+        }
+    }
 }
 
 TEST(SirdsRender, OversamplingOnceIsTheWholePixelPicture) {
@@ -278,9 +321,10 @@ TEST(SirdsTexture, EachPixelCarriesTheColourOfTheFreePixelItIsLinkedTo) {
         std::vector<int32_t> sources(depth.size()), eight(depth.size());
         ASSERT_EQ(RenderSirdsRows(settings, depth.data(), Width, Height, 0, colours.data(), 1),
                   SirdsError::None);
-        ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), Width, Height, sources.data(), 1),
-                  SirdsError::None);
-        ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), Width, Height, eight.data(), 8),
+        ASSERT_EQ(
+            RenderSirdsSourceRows(settings, depth.data(), Width, Height, 0, sources.data(), 1),
+            SirdsError::None);
+        ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), Width, Height, 0, eight.data(), 8),
                   SirdsError::None);
         EXPECT_EQ(eight, sources);
         std::vector<uint8_t> dots(Width);

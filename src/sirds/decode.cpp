@@ -41,9 +41,18 @@ SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* co
         v->assign(width, Unjudged);
     work.Before.assign(width, -1);
     work.After.assign(width, -1);
-    work.Best.assign(width, settings.MaxSeparation);
+    // The far plane's separation: where ties go and what a pixel with nothing judged decodes as.
+    const int far = settings.CrossEyed ? settings.MinSeparation : settings.MaxSeparation;
+    work.Best.assign(width, far);
 
-    for (int s = settings.MinSeparation; s <= settings.MaxSeparation; ++s) {
+    // The separations are tried from the near plane's to the far plane's, so that with `<=` ties
+    // go to the farther. One more is costed beyond each end, not to be chosen but so that a best
+    // separation at an end is refined by its costs on both sides like any other.
+    const int dir = settings.CrossEyed ? -1 : 1;
+    const int below = std::max(1, settings.MinSeparation - 1);
+    const int above = std::min(width - 1, settings.MaxSeparation + 1);
+    const int start = dir > 0 ? below : above, stop = (dir > 0 ? above : below) + dir;
+    for (int s = start; s != stop; s += dir) {
         // Pixel x compares the two pixels a point at x with separation s links: x - s / 2 and
         // s to its right. Those pixels lie on the row for x in [first, last).
         const int half = s / 2;
@@ -69,13 +78,15 @@ SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* co
                 judged > r ? static_cast<float>(sum) / static_cast<float>(judged * n) : Unjudged;
         }
 
+        // Before: the cost one step back from the best (towards the near plane), After: one on.
+        const bool candidate = s >= settings.MinSeparation && s <= settings.MaxSeparation;
         for (int x = 0; x < width; ++x) {
             const float cost = work.Cost[x];
-            if (s == work.Best[x] + 1) work.After[x] = cost;
-            if (cost != Unjudged && cost <= work.BestCost[x]) {
+            if (s == work.Best[x] + dir) work.After[x] = cost;
+            if (candidate && cost != Unjudged && cost <= work.BestCost[x]) {
                 work.Best[x] = s;
                 work.BestCost[x] = cost;
-                work.Before[x] = s > settings.MinSeparation ? work.Previous[x] : -1;
+                work.Before[x] = work.Previous[x];
                 work.After[x] = -1;
             }
             work.Previous[x] = cost;
@@ -84,12 +95,14 @@ SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* co
 
     for (int x = 0; x < width; ++x) {
         double found = work.Best[x];
-        const float before = work.Before[x], after = work.After[x];
-        if (before >= 0 && after >= 0 && before != Unjudged && after != Unjudged) {
+        // The costs at one pixel less and one more than the best.
+        const float less = dir > 0 ? work.Before[x] : work.After[x];
+        const float more = dir > 0 ? work.After[x] : work.Before[x];
+        if (less >= 0 && more >= 0 && less != Unjudged && more != Unjudged) {
             // The costs about the true separation p rise as c + m |s - p|: the two neighbours
             // give m and the offset of p from the best whole separation.
-            const double slope = std::max(before, after) - work.BestCost[x];
-            if (slope > 0) found += 0.5 * (before - after) / slope;
+            const double slope = std::max(less, more) - work.BestCost[x];
+            if (slope > 0) found += 0.5 * (less - more) / slope;
         }
         separation[x] =
             static_cast<float>(std::clamp(found, static_cast<double>(settings.MinSeparation),

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "sirds/threads.h"
@@ -65,10 +66,14 @@ const char* SirdsErrorText(SirdsError error) {
     return "unknown error";
 }
 
+// The separation at depth z on a row e samples of eye separation wide. The values are positive,
+// so adding a half and truncating rounds as lround does, without a library call.
+static int SeparationAt(double mu, double e, double z) {
+    return static_cast<int>((1 - mu * z) * e / (2 - mu * z) + 0.5);
+}
+
 int SirdsSeparation(const SirdsSettings& settings, double z, int scale) {
-    const double mu = settings.DepthOfField;
-    const double e = SirdsEyePixels(settings) * scale;
-    return static_cast<int>(std::lround((1 - mu * z) * e / (2 - mu * z)));
+    return SeparationAt(settings.DepthOfField, SirdsEyePixels(settings) * scale, z);
 }
 
 double SirdsDepth(const SirdsSettings& settings, float value) {
@@ -131,79 +136,120 @@ void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots
 
 // ---- Links ----
 
-void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, int scale,
-                  int32_t* same) {
+// The links of a row given as runs of equal depth: run i covers samples [starts[i], starts[i + 1])
+// at depth z[i], starts[runs] being the row's length. All the samples of a run have one
+// separation, and nothing inside a run can hide a point of it (the rays climb), so the separation
+// and the hidden-surface test are worked out once a run, and the test looks only at the runs
+// beside it, at each one's nearest sample to the point (the lowest place the ray passes over it).
+// `leftReach` and `rightReach` have room for `runs` entries.
+static void LinkRuns(const SirdsSettings& settings, const int32_t* starts, const float* z, int runs,
+                     int scale, int32_t* same, double* leftReach, double* rightReach) {
     const double mu = settings.DepthOfField;
     const double e = SirdsEyePixels(settings) * scale;
+    const int samples = starts[runs];
     for (int i = 0; i < samples; ++i) same[i] = i;
 
-    // A ray from a point at depth z climbs to the near plane within (1 - z) mu E / (2 (2 - mu z))
-    // samples, at most mu E / 4, so only the samples within `reach` of a point can hide it; and
-    // once the ray is above the nearest of them nothing further on can. The nearest depth within
-    // reach of x is kept as x moves right: a queue of the samples in reach whose depths fall from
-    // front to back, in a ring of 2 reach + 2 places.
-    const int reach = static_cast<int>(std::ceil(mu * e / 4)) + 1;
-    const int places = 2 * reach + 2;
-    std::vector<int32_t> ring(static_cast<size_t>(places));
-    int front = 0, back = 0;  // the queue is ring[front..back), the places taken modulo its size
-    int added = 0;            // samples up to here have been offered to the queue
-    for (int x = 0; x < samples; ++x) {
-        for (; added < samples && added <= x + reach; ++added) {
-            while (back > front && z[ring[(back - 1) % places]] <= z[added]) --back;
-            ring[back++ % places] = added;
-        }
-        while (ring[front % places] < x - reach) ++front;
-        const float nearest = z[ring[front % places]];
-
-        const double zx = z[x];
-        const int s = static_cast<int>(std::lround((1 - mu * zx) * e / (2 - mu * zx)));
-        int left = x - s / 2;
-        int right = left + s;
-        if (left < 0 || right >= samples) continue;
-
-        // Hidden-surface removal: step t samples out from x along both rays towards the eyes,
-        // where the ray is at depth zt; the point is hidden when the surface at x - t or x + t
-        // reaches the ray before the ray reaches the near plane.
-        const double rise = 2 * (2 - mu * zx) / (mu * e);
-        bool visible = true;
-        for (int t = 1; x - t >= 0 && x + t < samples; ++t) {
-            const double zt = zx + rise * t;
-            if (z[x - t] >= zt || z[x + t] >= zt) {
-                visible = false;
-                break;
-            }
-            if (zt >= 1 || zt > nearest) break;
-        }
-        if (!visible) continue;
-
-        // Record left ~ right, keeping every sample linked only to its nearest partner on the
-        // right: walk along left's existing chain until right's place in it is found.
-        int32_t next = same[left];
-        while (next != left && next != right) {
-            if (next < right) {
-                left = next;  // right lies further along the chain
-                next = same[left];
-            } else {
-                same[left] = right;  // right goes in between left and next
-                left = right;
-                next = same[left];
-                right = next;
-            }
-        }
-        same[left] = right;
+    // Every ray climbs at least `least` a sample (the rise from a point on the near plane, a hair
+    // less so that rounding cannot make it more), so a ray from point x passes over sample u of
+    // run j whenever z[j] - least |x - u| < z[x]. The greatest z[j] + least u over the runs up to
+    // j (leftReach) and z[j] - least u over the runs from j on (rightReach), u being each run's
+    // sample nearest the point, tell at once whether anything beyond j can reach a ray from x:
+    // most runs need no stepping at all, and stepping stops as soon as nothing further can.
+    const double least = 2 * (2 - mu) / (mu * e) * (1 - 1e-9);
+    for (int j = 0; j < runs; ++j) {
+        const double reach = z[j] + least * (starts[j + 1] - 1);
+        leftReach[j] = j > 0 ? std::max(leftReach[j - 1], reach) : reach;
     }
+    for (int j = runs - 1; j >= 0; --j) {
+        const double reach = z[j] - least * starts[j];
+        rightReach[j] = j + 1 < runs ? std::max(rightReach[j + 1], reach) : reach;
+    }
+
+    for (int i = 0; i < runs; ++i) {
+        const int a = starts[i], b = starts[i + 1];
+        const double zr = z[i];
+        const int s = SeparationAt(mu, e, zr);
+        const int half = s / 2;
+        // The points whose two pixels lie on the row.
+        const int lo = std::max(a, half), hi = std::min(b, samples - s + half);
+        if (lo >= hi) continue;
+
+        // Hidden-surface removal, as the paper steps it: from point x the rays towards the eyes
+        // are at depth zr + rise t over x - t and x + t, for t = 1, 2 ... while both lie on the
+        // row, stopping after the step where a ray reaches the near plane; the point is hidden when
+        // the surface on either side reaches its ray. `dir` -1 tests the left eye's side, +1 the
+        // right's.
+        const double rise = 2 * (2 - mu * zr) / (mu * e);
+        const auto clear = [&](int x, int dir) {
+            const int limit = std::min(x, samples - 1 - x);  // both rays on the row
+            for (int j = i + dir; j >= 0 && j < runs; j += dir) {
+                if (dir < 0 ? leftReach[j] < zr + least * x : rightReach[j] < zr - least * x)
+                    return true;  // nothing from here on reaches the ray
+                // The step over run j's sample nearest to x.
+                const int t = dir < 0 ? x - (starts[j + 1] - 1) : starts[j] - x;
+                if (t > limit) return true;
+                if (t > 1 && zr + rise * (t - 1) >= 1) return true;  // stepping stopped
+                if (z[j] >= zr + rise * t) return false;
+            }
+            return true;
+        };
+        // Over a run the left eye's rays rise as x moves right, and the right eye's fall, so the
+        // points seen by both are one stretch: from the first clear on the left to the last
+        // clear on the right.
+        int first = lo, last = hi - 1;
+        while (first <= last && !clear(first, -1)) ++first;
+        while (last >= first && !clear(last, +1)) --last;
+
+        for (int x = first; x <= last; ++x) {
+            // Record left ~ right, keeping every sample linked only to its nearest partner on the
+            // right: walk along left's existing chain until right's place in it is found.
+            int left = x - half;
+            int right = left + s;
+            int32_t next = same[left];
+            while (next != left && next != right) {
+                if (next < right) {
+                    left = next;  // right lies further along the chain
+                    next = same[left];
+                } else {
+                    same[left] = right;  // right goes in between left and next
+                    left = right;
+                    next = same[left];
+                    right = next;
+                }
+            }
+            same[left] = right;
+        }
+    }
+}
+
+void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, int scale,
+                  int32_t* same) {
+    if (samples <= 0) return;
+    std::vector<int32_t> starts;
+    std::vector<float> depths;
+    for (int i = 0; i < samples; ++i) {
+        const float v = std::isnan(z[i]) ? 0.0f : std::clamp(z[i], 0.0f, 1.0f);  // as SirdsDepth
+        if (i > 0 && v == depths.back()) continue;
+        starts.push_back(i);
+        depths.push_back(v);
+    }
+    const int runs = static_cast<int>(depths.size());
+    starts.push_back(samples);
+    std::vector<double> leftReach(static_cast<size_t>(runs)), rightReach(leftReach.size());
+    LinkRuns(settings, starts.data(), depths.data(), runs, scale, same, leftReach.data(),
+             rightReach.data());
 }
 
 // ---- Rendering ----
 
-// A row of dots is the row of sources with each pixel's dot put in: a sample takes the colour of
+// A row of dots is the row of sources with each pixel's dot put in: a pixel takes the colour of
 // the pixel its chain of links ends at.
 SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int width, int y,
                           uint8_t* out, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
     work.Sources.resize(static_cast<size_t>(width));
-    RenderSirdsSourceRow(settings, depth, width, work.Sources.data(), work);
+    RenderSirdsSourceRow(settings, depth, width, y, work.Sources.data(), work);
     work.Dots.resize(width);
     SirdsRowDots(settings, y, width, work.Dots.data());
     for (int x = 0; x < width; ++x) out[x] = work.Dots[static_cast<size_t>(work.Sources[x])];
@@ -227,31 +273,96 @@ SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, in
 
 // ---- Textures ----
 
-SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width,
+// A number below n drawn from (seed, x) alone: a hash, so that no pixel's draw depends on
+// another's.
+static int RandomBelow(uint32_t seed, int x, int n) {
+    uint32_t h = seed ^ (static_cast<uint32_t>(x) * 0x9E3779B9u);
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return static_cast<int>((static_cast<uint64_t>(h) * static_cast<uint32_t>(n)) >> 32);
+}
+
+SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width, int y,
                                 int32_t* source, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
     const int k = settings.Oversample;
     const int samples = width * k;
-    work.Depth.resize(samples);
-    work.Same.resize(samples);
-    work.From.resize(samples);
+    // The row as runs of equal depth, each pixel's depth held over its K samples.
+    work.Starts.resize(static_cast<size_t>(width) + 1);
+    work.Depth.resize(width);
+    int runs = 0;
     for (int x = 0; x < width; ++x) {
         const auto z = static_cast<float>(SirdsDepth(settings, depth[x]));
-        std::fill_n(work.Depth.begin() + static_cast<ptrdiff_t>(x) * k, k, z);
+        if (runs > 0 && work.Depth[runs - 1] == z) continue;
+        work.Starts[runs] = x * k;
+        work.Depth[runs++] = z;
     }
-    LinkSirdsRow(settings, work.Depth.data(), samples, k, work.Same.data());
-    // Right to left, so each sample's partner on the right has its source already.
-    for (int i = samples - 1; i >= 0; --i) {
-        const int32_t partner = work.Same[i];
-        work.From[i] = partner == i ? i / k : work.From[partner];
+    work.Starts[runs] = samples;
+    work.Same.resize(samples);
+    work.LeftReach.resize(static_cast<size_t>(runs));
+    work.RightReach.resize(static_cast<size_t>(runs));
+    LinkRuns(settings, work.Starts.data(), work.Depth.data(), runs, k, work.Same.data(),
+             work.LeftReach.data(), work.RightReach.data());
+
+    // Each pixel stands for one of its samples and is linked as a whole pixel to the pixel that
+    // sample's partner lies in. So a link between whole pixels is the fine link rounded one way or
+    // the other, the longer in the share of the pixel's samples whose partners lie a pixel further
+    // on. The pixels take the places of their samples in groups of K: each group takes each place
+    // once, in an order drawn at random for the group (from y and the group alone), so over
+    // any few pixels the mix of the two roundings is the separation between them, finely
+    // scattered, and no stretch of the picture leans to one side. A sample linked to nothing is
+    // passed over for one of the pixel's that is linked, if it has one. With one sample a pixel
+    // this is the whole-pixel picture exactly.
+    const int32_t* same = work.Same.data();
+    if (k == 1) {
+        for (int x = 0; x < width; ++x) source[x] = same[x] == x ? -1 : same[x];
+    } else {
+        // Sample to pixel by a multiply, exact for every sample of a row (below 2^20) at k <= 16.
+        const uint64_t perPixel = ((uint64_t{1} << 40) / static_cast<uint64_t>(k)) + 1;
+        // The places hang on the row alone, not on Seed: the links of a depth row do not change
+        // with the dots put on them.
+        const uint32_t rowSeed = RowSeed(0x5EEDu, y);
+        int order[MaxSirdsOversample] = {};
+        int place = k;  // the group's next place in `order`
+        for (int x = 0; x < width; ++x) {
+            if (place == k) {
+                // A new group's order: a shuffle, each swap drawn from the group and the step.
+                for (int i = 0; i < k; ++i) order[i] = i;
+                for (int i = k - 1; i > 0; --i) {
+                    const int j =
+                        RandomBelow(rowSeed ^ (static_cast<uint32_t>(i) * 0x632BE5ABu), x, i + 1);
+                    std::swap(order[i], order[j]);
+                }
+                place = 0;
+            }
+            const int first = x * k;
+            const int phase = order[place++];
+            int t = first + phase;
+            for (int j = 1; j < k && same[t] == t; ++j) t = first + (phase + j) % k;
+            while (same[t] != t && same[t] < first + k) t = same[t];  // links inside the pixel
+            source[x] =
+                same[t] == t
+                    ? -1  // the pixel's own dot
+                    : static_cast<int32_t>((static_cast<uint64_t>(same[t]) * perPixel) >> 40);
+        }
     }
-    for (int x = 0; x < width; ++x) source[x] = work.From[static_cast<size_t>(x) * k + k / 2];
+    // Right to left, so each pixel's partner on the right has its source already.
+    for (int x = width - 1; x >= 0; --x) source[x] = source[x] < 0 ? x : source[source[x]];
     return SirdsError::None;
 }
 
-SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
-                                 int rows, int32_t* source, int threads) {
+SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width,
+                                int32_t* source, SirdsRowWork& work) {
+    return RenderSirdsSourceRow(settings, depth, width, 0, source, work);
+}
+
+// Rows r = 0 .. rows - 1 as row firstY + r * step of the picture.
+static SirdsError SourceRows(const SirdsSettings& settings, const float* depth, int width, int rows,
+                             int firstY, int step, int32_t* source, int threads) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
     if (threads < 0) return SirdsError::Threads;
@@ -259,10 +370,21 @@ SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* dep
         SirdsRowWork work;
         for (int r = share; r < rows; r += shares) {
             const size_t offset = static_cast<size_t>(r) * width;
-            RenderSirdsSourceRow(settings, depth + offset, width, source + offset, work);
+            RenderSirdsSourceRow(settings, depth + offset, width, firstY + r * step,
+                                 source + offset, work);
         }
     });
     return SirdsError::None;
+}
+
+SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
+                                 int rows, int firstY, int32_t* source, int threads) {
+    return SourceRows(settings, depth, width, rows, firstY, 1, source, threads);
+}
+
+SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
+                                 int rows, int32_t* source, int threads) {
+    return SourceRows(settings, depth, width, rows, 0, 0, source, threads);
 }
 
 int SirdsTileWidth(const SirdsSettings& settings) {

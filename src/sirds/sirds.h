@@ -92,29 +92,35 @@ void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots
 // What a row needs besides its input and output, kept by the caller so rows can be rendered one
 // after another without allocating; any content is overwritten. One a thread.
 struct SirdsRowWork {
-    std::vector<float> Depth;      // the row's depth z, Oversample samples a pixel
-    std::vector<int32_t> Same;     // each sample's link to the right (itself when it has none)
-    std::vector<uint8_t> Dots;     // the row's random dots, one a pixel
-    std::vector<int32_t> From;     // the pixel each sample's colour comes from
-    std::vector<int32_t> Sources;  // the pixel each output pixel's colour comes from
+    std::vector<float> Depth;        // the row's depth z, one value a run of equal depth
+    std::vector<int32_t> Starts;     // the first sample of each run, then the row's length
+    std::vector<int32_t> Same;       // each sample's link to the right (itself when it has none)
+    std::vector<uint8_t> Dots;       // the row's random dots, one a pixel
+    std::vector<double> LeftReach;   // how far the runs up to each run reach into rays
+    std::vector<double> RightReach;  // and the runs from each run on
+    std::vector<int32_t> Sources;    // the pixel each output pixel's colour comes from
 };
 
 // The links of one row of depth z (already mapped by SirdsDepth), `scale` samples a pixel: for
 // each sample the next one to its right that must have its colour, or itself. A point's two
 // pixels lie s / 2 to its left and s - s / 2 to its right (s its separation at this scale); a
 // link is kept only when both lie on the row and the point is seen by both eyes (the rays from it
-// to the eyes pass over the depth row, tested step by step as in the paper). Chains of links are
-// merged so each sample links to the nearest sample on its right that shares its colour.
+// to the eyes pass over the depth row, tested step by step as in the paper, once for each run of
+// equal depth rather than for each sample). Chains of links are merged so each sample links to the
+// nearest sample on its right that shares its colour.
 void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, int scale,
                   int32_t* same);
 
 // One row of the stereogram: depth row y (width values, 0..1) into width colour indices. The links
 // are worked out Oversample times as fine as the picture (each pixel's depth held over its
-// samples); a sample that links to nothing takes the random dot of the pixel it lies in, the rest
-// the colour of the sample they link to; then each picture pixel takes the colour of its middle
-// sample (sample K / 2 of its K), which keeps the dots crisp in any number of colours. With
-// Oversample 1 the row is exactly the picture linked in whole pixels. Returns the settings' error,
-// and writes nothing, when they fail CheckSirdsSettings.
+// samples). Each pixel then stands for one of its samples (each group of K pixels for each place
+// once, in an order drawn from y and the group alone) and takes the colour of the pixel its
+// sample's partner lies in: every pixel has exactly the colour of the pixel it is linked to, the
+// dots stay crisp in any number of colours, and a separation between two whole pixels shows as the
+// right mix of links of the one and of the other, scattered finely over the picture. A pixel whose
+// samples link to nothing keeps its own random dot. With Oversample 1 the row is exactly the
+// picture linked in whole pixels. Returns the settings' error, and writes nothing, when they fail
+// CheckSirdsSettings.
 SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int width, int y,
                           uint8_t* out, SirdsRowWork& work);
 
@@ -127,12 +133,20 @@ SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, in
 // ---- Textures ----
 
 // One row as RenderSirdsRow links it, but for each picture pixel the column of the free pixel whose
-// colour it carries (a free pixel carries its own) instead of a colour: RenderSirdsRow's row is
+// colour it carries (a free pixel carries its own) instead of a colour: RenderSirdsRow's row y is
 // exactly dots[source[x]] of the row's random dots. A texture in place of the dots colours pixel x
 // of row y with the tile's colour at (source[x] mod the tile's width, y mod its height).
+SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width, int y,
+                                int32_t* source, SirdsRowWork& work);
+// A block of rows of sources, the first of them row firstY of the picture, as RenderSirdsRows; the
+// same for any number of threads.
+SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
+                                 int rows, int firstY, int32_t* source, int threads);
+// The same without the rows' place in the picture: every row is linked as row 0 would be (which
+// only matters when oversampling, where the row seeds the samples the pixels stand for). Pass
+// firstY above so those differ from row to row.
 SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width,
                                 int32_t* source, SirdsRowWork& work);
-// A block of rows of sources, as RenderSirdsRows; the same for any number of threads.
 SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
                                  int rows, int32_t* source, int threads);
 // The width a texture tile is stretched to across the picture: the separation of the background
@@ -180,13 +194,14 @@ struct SirdsDecodeWork {
 // The separation of every pixel of a row of a stereogram: the one from MinSeparation to
 // MaxSeparation at which the picture best matches itself over the window about the pixel (the
 // smallest mean absolute difference between the window about x - s / 2 and the one s to its
-// right), refined between whole pixels by fitting a V to the costs either side. Ties go to the
-// larger separation, so a featureless region decodes far. `rows` holds 2r + 1 rows of width pixels
-// (one byte each, colour indices or grey), the row decoded in the middle; the caller repeats the
-// picture's first and last rows for the windows of rows near its top and bottom. Comparisons that
-// fall outside the row are left out of the mean; a separation for which fewer than half the
-// window's columns lie on the row is not taken, and a pixel with none left decodes as
-// MaxSeparation.
+// right), refined between whole pixels by fitting a V to the costs either side (at the ends of the
+// range too: the separations one beyond each end are costed for the fit, never chosen). Ties go to
+// the far plane's separation (the larger, or the smaller for CrossEyed), so a featureless region
+// decodes far. `rows` holds 2r + 1 rows of width pixels (one byte each, colour indices or grey),
+// the row decoded in the middle; the caller repeats the picture's first and last rows for the
+// windows of rows near its top and bottom. Comparisons that fall outside the row are left out of
+// the mean; a separation for which fewer than half the window's columns lie on the row is not
+// taken, and a pixel with none left decodes as the far plane's separation.
 SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* const* rows,
                           int width, float* separation, SirdsDecodeWork& work);
 
