@@ -377,7 +377,7 @@ TEST_F(RenderSirds, TextureColoursEachPixelFromTheTileThroughItsLinks) {
                     depth[static_cast<size_t>(y) * W + x] =
                         static_cast<float>(x * 255 / 299) / 255.0f;
             std::vector<int32_t> sources(depth.size());
-            ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), W, H, sources.data(), 1),
+            ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), W, H, 0, sources.data(), 1),
                       SirdsError::None);
             const int s = SirdsTileWidth(settings);
             ASSERT_EQ(s, 125);

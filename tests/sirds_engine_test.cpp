@@ -347,7 +347,7 @@ TEST(SirdsTexture, EachPixelCarriesTheColourOfTheFreePixelItIsLinkedTo) {
     EXPECT_EQ(SirdsTileWidth(settings), 100);  // the background lies on the near plane
     std::vector<int32_t> unused(10);
     settings.Oversample = 0;
-    EXPECT_EQ(RenderSirdsSourceRows(settings, depth.data(), 10, 1, unused.data(), 1),
+    EXPECT_EQ(RenderSirdsSourceRows(settings, depth.data(), 10, 1, 0, unused.data(), 1),
               SirdsError::Oversample);
 }
 

@@ -256,7 +256,8 @@ static bool WriteFrame(GifRowWriter& writer, const SirdsSettings& settings,
             for (int x = 0; x < width; ++x) out[x] = in[columnOf[x]];
         }
         if (colors.Textured) {
-            RenderSirdsSourceRows(settings, depth.data(), width, count, sources.data(), threads);
+            RenderSirdsSourceRows(settings, depth.data(), width, count, first, sources.data(),
+                                  threads);
         } else {
             RenderSirdsRows(settings, depth.data(), width, count, first, dots.data(), threads);
         }

@@ -566,7 +566,7 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
             }
             continue;
         }
-        RenderSirdsSourceRows(settings, depth.data(), width, count, sources.data(),
+        RenderSirdsSourceRows(settings, depth.data(), width, count, first, sources.data(),
                               options.Threads);
         for (int r = 0; r < count && ok; ++r) {
             const int32_t* from = sources.data() + static_cast<size_t>(r) * width;

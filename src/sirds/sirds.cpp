@@ -355,14 +355,8 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
     return SirdsError::None;
 }
 
-SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width,
-                                int32_t* source, SirdsRowWork& work) {
-    return RenderSirdsSourceRow(settings, depth, width, 0, source, work);
-}
-
-// Rows r = 0 .. rows - 1 as row firstY + r * step of the picture.
-static SirdsError SourceRows(const SirdsSettings& settings, const float* depth, int width, int rows,
-                             int firstY, int step, int32_t* source, int threads) {
+SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
+                                 int rows, int firstY, int32_t* source, int threads) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
     if (threads < 0) return SirdsError::Threads;
@@ -370,22 +364,13 @@ static SirdsError SourceRows(const SirdsSettings& settings, const float* depth, 
         SirdsRowWork work;
         for (int r = share; r < rows; r += shares) {
             const size_t offset = static_cast<size_t>(r) * width;
-            RenderSirdsSourceRow(settings, depth + offset, width, firstY + r * step,
-                                 source + offset, work);
+            RenderSirdsSourceRow(settings, depth + offset, width, firstY + r, source + offset,
+                                 work);
         }
     });
     return SirdsError::None;
 }
 
-SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
-                                 int rows, int firstY, int32_t* source, int threads) {
-    return SourceRows(settings, depth, width, rows, firstY, 1, source, threads);
-}
-
-SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
-                                 int rows, int32_t* source, int threads) {
-    return SourceRows(settings, depth, width, rows, 0, 0, source, threads);
-}
 
 int SirdsTileWidth(const SirdsSettings& settings) {
     return std::max(1, SirdsSeparation(settings, SirdsDepth(settings, 0.0f)));

@@ -142,13 +142,6 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
 // same for any number of threads.
 SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
                                  int rows, int firstY, int32_t* source, int threads);
-// The same without the rows' place in the picture: every row is linked as row 0 would be (which
-// only matters when oversampling, where the row seeds the samples the pixels stand for). Pass
-// firstY above so those differ from row to row.
-SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width,
-                                int32_t* source, SirdsRowWork& work);
-SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
-                                 int rows, int32_t* source, int threads);
 // The width a texture tile is stretched to across the picture: the separation of the background
 // (depth value 0: the far plane, or the near plane for crossed eyes), so the background repeats
 // the tile exactly once each separation.
