@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "gfx/graph.h"
@@ -85,7 +88,11 @@ static double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-static void RunBesideAnchor(benchmark::State& state) {
+// Each canvas's medians, ours and the anchor's, from its benchmark's last (longest) run: the
+// goal lines main prints after the runs.
+static std::map<std::string, std::pair<double, double>> AnchorMedians;
+
+static void RunBesideAnchor(benchmark::State& state, const char* canvasName) {
     using Clock = std::chrono::steady_clock;
     static PlainPage canvas, picture;
     std::memcpy(canvas, PagePixels(0), sizeof canvas);
@@ -115,6 +122,7 @@ static void RunBesideAnchor(benchmark::State& state) {
         plain.push_back(std::chrono::duration<double>(t3 - t2).count() * 1e6);
     }
     const double ourMedian = Median(ours), plainMedian = Median(plain);
+    AnchorMedians[canvasName] = {ourMedian, plainMedian};
     state.counters["ours_us"] = ourMedian;
     state.counters["plain_us"] = plainMedian;
     state.counters["ratio"] = plainMedian > 0 ? ourMedian / plainMedian : 0.0;
@@ -125,20 +133,36 @@ static void RunBesideAnchor(benchmark::State& state) {
 static void BM_GenerateEmptyCanvas(benchmark::State& state) {
     StartMachine();
     FillCanvas(0);
-    RunBesideAnchor(state);
+    RunBesideAnchor(state, "empty canvas");
 }
 BENCHMARK(BM_GenerateEmptyCanvas)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 static void BM_GenerateFilledCanvas(benchmark::State& state) {
     StartMachine();
     FillCanvas(12);
-    RunBesideAnchor(state);
+    RunBesideAnchor(state, "one colour over the canvas");
 }
 BENCHMARK(BM_GenerateFilledCanvas)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 static void BM_GenerateBusyDrawing(benchmark::State& state) {
     StartMachine();
     DrawBusyCanvas();
-    RunBesideAnchor(state);
+    RunBesideAnchor(state, "busy drawing");
 }
 BENCHMARK(BM_GenerateBusyDrawing)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The benchmarks, then one "goal:" line for each canvas: our median beside the anchor's from the
+// same run, and their ratio (goal: at most 1.3).
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto& [name, medians] : AnchorMedians) {
+        const auto [ours, plain] = medians;
+        std::printf("goal: Process, %s, ours / plain C++ of the same rule: %.1f / %.1f us = %.2f "
+                    "(at most 1.3)\n",
+                    name.c_str(), ours, plain, plain > 0 ? ours / plain : 0.0);
+    }
+    return 0;
+}
