@@ -85,6 +85,12 @@ static bool StartRead(PngRowReader* reader) {
     }
     reader->Width = static_cast<int>(width);
     reader->Height = static_cast<int>(height);
+    if (reader->Form == PngRowForm::Depth) {
+        const bool plainGrey = png_get_color_type(reader->Png, reader->Info) == PNG_COLOR_TYPE_GRAY &&
+                               png_get_bit_depth(reader->Png, reader->Info) <= 8 &&
+                               png_get_valid(reader->Png, reader->Info, PNG_INFO_tRNS) == 0;
+        reader->Form = plainGrey ? PngRowForm::Grey8 : PngRowForm::Grey16;
+    }
     png_set_expand(reader->Png);
     if (reader->Form == PngRowForm::Grey8) {
         png_set_scale_16(reader->Png);
@@ -315,7 +321,7 @@ static std::string WriterReason(const PngRowWriter& writer) {
 
 // colors 2..256 a palette, 0 grey, -1 RGB.
 static bool StartStream(PngRowWriter* writer, int width, int height, const png_color* palette,
-                        int colors) {
+                        int colors, PngDeflate deflate) {
     if (setjmp(png_jmpbuf(writer->Png))) return false;
     int bits = 8;
     if (colors > 0) bits = colors <= 2 ? 1 : colors <= 4 ? 2 : colors <= 16 ? 4 : 8;
@@ -326,6 +332,10 @@ static bool StartStream(PngRowWriter* writer, int width, int height, const png_c
                  static_cast<png_uint_32>(height), bits, type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colors > 0) png_set_PLTE(writer->Png, writer->Info, palette, colors);
+    // Palette rows go unfiltered: a filter's differences of indices mean nothing, and choosing one
+    // row by row costs time for no gain.
+    if (colors > 0) png_set_filter(writer->Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    if (deflate == PngDeflate::Quick) png_set_compression_level(writer->Png, 1);
     png_write_info(writer->Png, writer->Info);
     if (bits < 8) png_set_packing(writer->Png);  // one index a byte in, fewer bits out
     return true;
@@ -333,7 +343,8 @@ static bool StartStream(PngRowWriter* writer, int width, int height, const png_c
 
 // colors as StartStream takes them.
 static bool BeginStream(PngRowWriter& writer, const std::string& name, int width, int height,
-                        const png_color* palette, int colors, std::string& reason) {
+                        const png_color* palette, int colors, PngDeflate deflate,
+                        std::string& reason) {
     if (!BeginOutputFile(name, FileKinds::StreamsToo, writer.Out, reason)) return false;
     writer.Width = width;
     writer.Sink.Out = &writer.Out;
@@ -344,7 +355,7 @@ static bool BeginStream(PngRowWriter& writer, const std::string& name, int width
         AbandonPngRows(writer);
         return false;
     }
-    if (!StartStream(&writer, width, height, palette, colors)) {
+    if (!StartStream(&writer, width, height, palette, colors, deflate)) {
         reason = WriterReason(writer);
         AbandonPngRows(writer);
         return false;
@@ -353,7 +364,8 @@ static bool BeginStream(PngRowWriter& writer, const std::string& name, int width
 }
 
 bool BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int height,
-                  const std::vector<PngColor>& palette, std::string& reason) {
+                  const std::vector<PngColor>& palette, std::string& reason,
+                  PngDeflate deflate) {
     if (width <= 0 || height <= 0 || palette.size() == 1 || palette.size() > 256) {
         reason = "no picture to write";
         return false;
@@ -365,7 +377,7 @@ bool BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int 
         colors[i].blue = palette[i].B;
     }
     return BeginStream(writer, name, width, height, colors, static_cast<int>(palette.size()),
-                       reason);
+                       deflate, reason);
 }
 
 bool BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height,
@@ -374,7 +386,7 @@ bool BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, i
         reason = "no picture to write";
         return false;
     }
-    return BeginStream(writer, name, width, height, nullptr, -1, reason);
+    return BeginStream(writer, name, width, height, nullptr, -1, PngDeflate::Small, reason);
 }
 
 static bool WriteOneRow(PngRowWriter* writer, const uint8_t* row) {

@@ -222,7 +222,7 @@ int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
 }
 
 // The input as depth, a row at a time: a drawing's canvas, held whole (it is small), or a PNG's
-// rows read in turn as 16-bit grey.
+// rows read in turn as grey, 8 bits a value when the picture holds no more, else 16.
 struct DepthSource {
     int Width = 0, Height = 0;
     double PixelTall = 1;
@@ -230,7 +230,8 @@ struct DepthSource {
     CanvasPixels Canvas;
     float ColorDepth[256] = {};
     PngRowReader Reader;
-    std::vector<uint16_t> Grey;
+    std::vector<uint8_t> Grey8;
+    std::vector<uint16_t> Grey16;
     std::vector<float> Row;  // the depth of row Held
     int Held = -1;
 };
@@ -293,13 +294,17 @@ static std::string BeginDepthSource(const std::string& name, DepthSource& source
     if (!problem.empty()) return problem;
     if (HasPngSignature(start, got)) {
         std::string error;
-        if (!BeginPngReadOn(source.Reader, fd, start, got, name, PngRowForm::Grey16, error)) {
+        if (!BeginPngReadOn(source.Reader, fd, start, got, name, PngRowForm::Depth, error)) {
             return error;
         }
         source.Png = true;
         source.Width = source.Reader.Width;
         source.Height = source.Reader.Height;
-        source.Grey.resize(static_cast<size_t>(source.Width));
+        if (source.Reader.Form == PngRowForm::Grey8) {
+            source.Grey8.resize(static_cast<size_t>(source.Width));
+        } else {
+            source.Grey16.resize(static_cast<size_t>(source.Width));
+        }
         source.Row.resize(static_cast<size_t>(source.Width));
         return "";
     }
@@ -326,17 +331,25 @@ static std::string BeginDepthSource(const std::string& name, DepthSource& source
 }
 
 // Makes source.Row the depth of row y, which is never above the row asked for before: a PNG's rows
-// are read in turn up to it, its 16-bit greys v taken as v / 65535. False with the message.
+// are read in turn up to it, its greys v taken as v / 255 or v / 65535. False with the message.
 static bool DepthSourceRow(DepthSource& source, int y, std::string& error) {
     if (y == source.Held) return true;
     if (!source.Png) {
         const uint8_t* colors = source.Canvas.data() + static_cast<size_t>(y) * source.Width;
         for (int x = 0; x < source.Width; ++x) source.Row[x] = source.ColorDepth[colors[x]];
     } else {
+        const bool eight = source.Reader.Form == PngRowForm::Grey8;
         while (source.Reader.NextRow <= y) {
-            if (!ReadPngRow(source.Reader, source.Grey.data(), error)) return false;
+            if (!(eight ? ReadPngRow(source.Reader, source.Grey8.data(), error)
+                        : ReadPngRow(source.Reader, source.Grey16.data(), error))) {
+                return false;
+            }
         }
-        SirdsDepthFrom16(source.Grey.data(), source.Width, source.Row.data());
+        if (eight) {
+            SirdsDepthFrom8(source.Grey8.data(), source.Width, source.Row.data());
+        } else {
+            SirdsDepthFrom16(source.Grey16.data(), source.Width, source.Row.data());
+        }
     }
     source.Held = y;
     return true;
@@ -515,7 +528,8 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     const bool begun =
         rgb ? BeginPngRgbRows(writer, output, width, guideRows + rows, reason)
             : BeginPngRows(writer, output, width, guideRows + rows,
-                           textured ? tile.Colors : EnginePalette(settings.Colors), reason);
+                           textured ? tile.Colors : EnginePalette(settings.Colors), reason,
+                           textured ? PngDeflate::Small : PngDeflate::Quick);
     if (!begun) return EngineFailure("cannot write " + output + ": " + reason);
     std::vector<uint8_t> line(static_cast<size_t>(width));
     std::vector<uint8_t> rgbLine(rgb ? static_cast<size_t>(width) * 3 : 0);
