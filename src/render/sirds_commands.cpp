@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -30,10 +31,10 @@
 // The most rows a stereogram has, guide rows included: as many as its widest row has pixels.
 constexpr int64_t MaxSirdsRows = MaxSirdsWidth;
 
-// The rows of depth and dots held at once between the input and the output: 16 for each thread
-// (each call of the engine sets up its rows' work anew, which costs as much as a row or two), but
-// never more than this many bytes unless that leaves less than a row a thread.
-constexpr int SirdsBlockRowsEach = 16;
+// The rows of depth rendered at once: a few for each thread (the threads and their work are kept
+// from block to block, so a block costs little to start), but never more than this many bytes
+// unless that leaves less than a row a thread.
+constexpr int SirdsBlockRowsEach = 4;
 constexpr int64_t SirdsBlockBytes = 4 << 20;
 
 static int EngineFailure(const std::string& message) {
@@ -457,6 +458,14 @@ std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTil
 
 // ---- sirds ----
 
+// A block of the stereogram's rows, rendered and waiting to be written: Count rows from row First,
+// as dots or, with a texture, as sources.
+struct SirdsBlock {
+    int First = 0, Count = 0;
+    std::vector<uint8_t> Dots;
+    std::vector<int32_t> Sources;
+};
+
 std::vector<PngColor> EnginePalette(int colors) {
     std::vector<PngColor> palette(static_cast<size_t>(colors));
     for (int i = 0; i < colors; ++i) {
@@ -548,7 +557,9 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
         }
     }
     // Blocks of rows, a few for each thread, rendered together and then written in order; the
-    // source's rows are read as the block's rows come to them.
+    // source's rows are read as the block's rows come to them. With more than one thread a block
+    // is written on a thread of its own while the next is read and rendered, so the output's
+    // encoding, which no thread can share, runs beside the rest rather than after it.
     const int threads = options.Threads > 0
                             ? options.Threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -556,14 +567,53 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     const int block = static_cast<int>(
         std::clamp<int64_t>(int64_t{SirdsBlockRowsEach} * threads, 1,
                             std::max<int64_t>(threads, SirdsBlockBytes / rowBytes)));
+    SirdsRowsWork work(threads);
     std::vector<float> depth(static_cast<size_t>(block) * width);
-    std::vector<uint8_t> dots(textured ? 0 : static_cast<size_t>(block) * width);
-    std::vector<int32_t> sources(textured ? static_cast<size_t>(block) * width : 0);
+    SirdsBlock blocks[2];
+    for (SirdsBlock& b : blocks) {
+        if (textured) {
+            b.Sources.resize(static_cast<size_t>(block) * width);
+        } else {
+            b.Dots.resize(static_cast<size_t>(block) * width);
+        }
+    }
+    // Writes a rendered block's rows; false with the reason.
+    const auto writeBlock = [&](const SirdsBlock& b, std::vector<uint8_t>& indices,
+                                std::vector<uint8_t>& colours, std::string& why) {
+        for (int r = 0; r < b.Count; ++r) {
+            const size_t offset = static_cast<size_t>(r) * width;
+            if (!textured) {
+                if (!WritePngRow(writer, b.Dots.data() + offset, why)) return false;
+                continue;
+            }
+            const int32_t* from = b.Sources.data() + offset;
+            const size_t tileRow = static_cast<size_t>((b.First + r) % tile.Height) * tile.Width;
+            for (int x = 0; x < width; ++x) {
+                const size_t at = tileRow + static_cast<size_t>(tileColumnOf[from[x] % tileWidth]);
+                if (rgb) {
+                    const PngColor c = tile.Pixels[at];
+                    colours[x * size_t{3}] = c.R;
+                    colours[x * size_t{3} + 1] = c.G;
+                    colours[x * size_t{3} + 2] = c.B;
+                } else {
+                    indices[x] = tile.Index[at];
+                }
+            }
+            if (!WritePngRow(writer, rgb ? colours.data() : indices.data(), why)) return false;
+        }
+        return true;
+    };
+    std::thread writing;  // writes the block before the one being rendered
+    bool written = true;
+    std::string writeReason;
+    std::vector<uint8_t> writerLine(line.size()), writerRgbLine(rgbLine.size());
     bool read = true;
     std::string readError;
-    for (int first = 0; first < rows && ok && read; first += block) {
-        const int count = std::min(block, rows - first);
-        for (int r = 0; r < count && read; ++r) {
+    for (int first = 0, n = 0; first < rows && ok && read; first += block, ++n) {
+        SirdsBlock& b = blocks[n % 2];
+        b.First = first;
+        b.Count = std::min(block, rows - first);
+        for (int r = 0; r < b.Count && read; ++r) {
             const int64_t y = first + r;
             const int sourceRow =
                 static_cast<int>((2 * y + 1) * source.Height / (2 * int64_t{rows}));
@@ -572,32 +622,34 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
             for (int x = 0; x < width && read; ++x) out[x] = source.Row[columnOf[x]];
         }
         if (!read) break;
-        if (!textured) {
-            RenderSirdsRows(settings, depth.data(), width, count, first, dots.data(),
-                            options.Threads);
-            for (int r = 0; r < count && ok; ++r) {
-                ok = WritePngRow(writer, dots.data() + static_cast<size_t>(r) * width, reason);
-            }
-            continue;
+        if (textured) {
+            RenderSirdsSourceRows(settings, depth.data(), width, b.Count, first, b.Sources.data(),
+                                  work);
+        } else {
+            RenderSirdsRows(settings, depth.data(), width, b.Count, first, b.Dots.data(), work);
         }
-        RenderSirdsSourceRows(settings, depth.data(), width, count, first, sources.data(),
-                              options.Threads);
-        for (int r = 0; r < count && ok; ++r) {
-            const int32_t* from = sources.data() + static_cast<size_t>(r) * width;
-            const size_t tileRow = static_cast<size_t>((first + r) % tile.Height) * tile.Width;
-            for (int x = 0; x < width; ++x) {
-                const size_t at = tileRow + static_cast<size_t>(tileColumnOf[from[x] % tileWidth]);
-                if (rgb) {
-                    const PngColor c = tile.Pixels[at];
-                    rgbLine[x * size_t{3}] = c.R;
-                    rgbLine[x * size_t{3} + 1] = c.G;
-                    rgbLine[x * size_t{3} + 2] = c.B;
-                } else {
-                    line[x] = tile.Index[at];
-                }
-            }
-            ok = WritePngRow(writer, rgb ? rgbLine.data() : line.data(), reason);
+        if (writing.joinable()) writing.join();
+        ok = written;
+        if (!ok) {
+            reason = writeReason;
+            break;
         }
+        if (threads > 1) {
+            try {
+                writing = std::thread([&, at = &b] {
+                    written = writeBlock(*at, writerLine, writerRgbLine, writeReason);
+                });
+                continue;
+            } catch (const std::system_error&) {
+                // No thread to write on: the block is written here.
+            }
+        }
+        ok = writeBlock(b, line, rgbLine, reason);
+    }
+    if (writing.joinable()) writing.join();
+    if (ok && !written) {
+        ok = false;
+        reason = writeReason;
     }
     // A PNG is read to its end, so a picture damaged after its last row used is refused too.
     if (read && ok && source.Png) read = FinishPngRead(source.Reader, readError);

@@ -256,19 +256,33 @@ SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int
     return SirdsError::None;
 }
 
+SirdsRowsWork::SirdsRowsWork(int threads)
+    : Crew(std::make_unique<SirdsCrew>(threads < 0 ? 1 : threads)),
+      Shares(static_cast<size_t>(Crew->Size())) {}
+
+SirdsRowsWork::~SirdsRowsWork() = default;
+
+SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
+                           int firstY, uint8_t* out, SirdsRowsWork& work) {
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    RunOnSirdsCrew(*work.Crew, rows, [&](int share, int shares) {
+        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
+        for (int r = share; r < rows; r += shares) {
+            const size_t offset = static_cast<size_t>(r) * width;
+            RenderSirdsRow(settings, depth + offset, width, firstY + r, out + offset, mine);
+        }
+    });
+    return SirdsError::None;
+}
+
 SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
                            int firstY, uint8_t* out, int threads) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
     if (threads < 0) return SirdsError::Threads;
-    RunSirdsShares(threads, rows, [&](int share, int shares) {
-        SirdsRowWork work;
-        for (int r = share; r < rows; r += shares) {
-            const size_t offset = static_cast<size_t>(r) * width;
-            RenderSirdsRow(settings, depth + offset, width, firstY + r, out + offset, work);
-        }
-    });
-    return SirdsError::None;
+    SirdsRowsWork work(std::min(SirdsThreadCount(threads), std::max(rows, 1)));
+    return RenderSirdsRows(settings, depth, width, rows, firstY, out, work);
 }
 
 // ---- Textures ----
@@ -356,19 +370,27 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
 }
 
 SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
+                                 int rows, int firstY, int32_t* source, SirdsRowsWork& work) {
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    RunOnSirdsCrew(*work.Crew, rows, [&](int share, int shares) {
+        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
+        for (int r = share; r < rows; r += shares) {
+            const size_t offset = static_cast<size_t>(r) * width;
+            RenderSirdsSourceRow(settings, depth + offset, width, firstY + r, source + offset,
+                                 mine);
+        }
+    });
+    return SirdsError::None;
+}
+
+SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
                                  int rows, int firstY, int32_t* source, int threads) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
     if (threads < 0) return SirdsError::Threads;
-    RunSirdsShares(threads, rows, [&](int share, int shares) {
-        SirdsRowWork work;
-        for (int r = share; r < rows; r += shares) {
-            const size_t offset = static_cast<size_t>(r) * width;
-            RenderSirdsSourceRow(settings, depth + offset, width, firstY + r, source + offset,
-                                 work);
-        }
-    });
-    return SirdsError::None;
+    SirdsRowsWork work(std::min(SirdsThreadCount(threads), std::max(rows, 1)));
+    return RenderSirdsSourceRows(settings, depth, width, rows, firstY, source, work);
 }
 
 
