@@ -32,9 +32,10 @@
 constexpr int64_t MaxSirdsRows = MaxSirdsWidth;
 
 // The rows of depth rendered at once: a few for each thread (the threads and their work are kept
-// from block to block, so a block costs little to start), but never more than this many bytes
-// unless that leaves less than a row a thread.
-constexpr int SirdsBlockRowsEach = 4;
+// from block to block, so a block costs little to start; two blocks are held, one read while the
+// other is rendered, and fewer rows a thread wait more often on the slowest), but never more than
+// this many bytes unless that leaves less than a row a thread.
+constexpr int SirdsBlockRowsEach = 3;
 constexpr int64_t SirdsBlockBytes = 4 << 20;
 
 static int EngineFailure(const std::string& message) {
@@ -458,10 +459,11 @@ std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTil
 
 // ---- sirds ----
 
-// A block of the stereogram's rows, rendered and waiting to be written: Count rows from row First,
-// as dots or, with a texture, as sources.
+// A block of the stereogram's rows on its way from the input to the output: Count rows from row
+// First, their depth and then, rendered, their dots or, with a texture, their sources.
 struct SirdsBlock {
     int First = 0, Count = 0;
+    std::vector<float> Depth;
     std::vector<uint8_t> Dots;
     std::vector<int32_t> Sources;
 };
@@ -557,9 +559,10 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
         }
     }
     // Blocks of rows, a few for each thread, rendered together and then written in order; the
-    // source's rows are read as the block's rows come to them. With more than one thread a block
-    // is written on a thread of its own while the next is read and rendered, so the output's
-    // encoding, which no thread can share, runs beside the rest rather than after it.
+    // source's rows are read as the block's rows come to them. With more than one thread, while a
+    // block is rendered the next one's rows are read and the one before is written, each on a
+    // thread of its own, so the input's decoding and the output's encoding, which no two threads
+    // can share, run beside the rendering rather than before and after it.
     const int threads = options.Threads > 0
                             ? options.Threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -567,10 +570,10 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     const int block = static_cast<int>(
         std::clamp<int64_t>(int64_t{SirdsBlockRowsEach} * threads, 1,
                             std::max<int64_t>(threads, SirdsBlockBytes / rowBytes)));
-    SirdsRowsWork work(threads);
-    std::vector<float> depth(static_cast<size_t>(block) * width);
+    SirdsRowsWork work(std::min(threads, rows));
     SirdsBlock blocks[2];
     for (SirdsBlock& b : blocks) {
+        b.Depth.resize(static_cast<size_t>(block) * width);
         if (textured) {
             b.Sources.resize(static_cast<size_t>(block) * width);
         } else {
@@ -603,50 +606,63 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
         }
         return true;
     };
-    std::thread writing;  // writes the block before the one being rendered
-    bool written = true;
-    std::string writeReason;
-    std::vector<uint8_t> writerLine(line.size()), writerRgbLine(rgbLine.size());
-    bool read = true;
-    std::string readError;
-    for (int first = 0, n = 0; first < rows && ok && read; first += block, ++n) {
-        SirdsBlock& b = blocks[n % 2];
-        b.First = first;
-        b.Count = std::min(block, rows - first);
-        for (int r = 0; r < b.Count && read; ++r) {
+    // Reads the depth rows of the block from row `first` into b.Depth; false with the message.
+    // Nothing else of b is touched: its rows before may still be being written.
+    const auto readBlock = [&](SirdsBlock& b, int first, std::string& why) {
+        for (int r = 0; r < std::min(block, rows - first); ++r) {
             const int64_t y = first + r;
             const int sourceRow =
                 static_cast<int>((2 * y + 1) * source.Height / (2 * int64_t{rows}));
-            read = DepthSourceRow(source, sourceRow, readError);
-            float* out = depth.data() + static_cast<size_t>(r) * width;
-            for (int x = 0; x < width && read; ++x) out[x] = source.Row[columnOf[x]];
+            if (!DepthSourceRow(source, sourceRow, why)) return false;
+            float* out = b.Depth.data() + static_cast<size_t>(r) * width;
+            for (int x = 0; x < width; ++x) out[x] = source.Row[columnOf[x]];
         }
-        if (!read) break;
+        return true;
+    };
+    // Runs step on a thread of its own when there are threads to spare, else here at once.
+    const auto beside = [&](std::thread& thread, const auto& step) {
+        if (threads > 1) {
+            try {
+                thread = std::thread(step);
+                return;
+            } catch (const std::system_error&) {
+                // No thread for it: it is done here.
+            }
+        }
+        step();
+    };
+    std::thread reading, writing;  // read the block after the one rendered, write the one before
+    bool read = true, written = true;
+    std::string readError, writeReason;
+    std::vector<uint8_t> writerLine(line.size()), writerRgbLine(rgbLine.size());
+    if (ok) read = readBlock(blocks[0], 0, readError);
+    for (int first = 0, n = 0; first < rows && ok && read; first += block, ++n) {
+        SirdsBlock& b = blocks[n % 2];
+        SirdsBlock& next = blocks[(n + 1) % 2];  // its rows are still being written meanwhile
+        b.First = first;
+        b.Count = std::min(block, rows - first);
+        if (first + block < rows) {
+            beside(reading, [&, into = &next, at = first + block] {
+                read = readBlock(*into, at, readError);
+            });
+        }
         if (textured) {
-            RenderSirdsSourceRows(settings, depth.data(), width, b.Count, first, b.Sources.data(),
-                                  work);
+            RenderSirdsSourceRows(settings, b.Depth.data(), width, b.Count, first,
+                                  b.Sources.data(), work);
         } else {
-            RenderSirdsRows(settings, depth.data(), width, b.Count, first, b.Dots.data(), work);
+            RenderSirdsRows(settings, b.Depth.data(), width, b.Count, first, b.Dots.data(), work);
         }
         if (writing.joinable()) writing.join();
         ok = written;
-        if (!ok) {
-            reason = writeReason;
-            break;
-        }
-        if (threads > 1) {
-            try {
-                writing = std::thread([&, at = &b] {
-                    written = writeBlock(*at, writerLine, writerRgbLine, writeReason);
-                });
-                continue;
-            } catch (const std::system_error&) {
-                // No thread to write on: the block is written here.
-            }
-        }
-        ok = writeBlock(b, line, rgbLine, reason);
+        if (reading.joinable()) reading.join();
+        if (!ok || !read) break;
+        // The block itself, not the name of it here, which is the next one's once this turn ends.
+        beside(writing, [&, done = &b] {
+            written = writeBlock(*done, writerLine, writerRgbLine, writeReason);
+        });
     }
     if (writing.joinable()) writing.join();
+    if (reading.joinable()) reading.join();
     if (ok && !written) {
         ok = false;
         reason = writeReason;
