@@ -337,7 +337,7 @@ static bool StartStream(PngRowWriter* writer, int width, int height, const png_c
     if (colors > 0) png_set_filter(writer->Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     if (deflate == PngDeflate::Quick) png_set_compression_level(writer->Png, 1);
     png_write_info(writer->Png, writer->Info);
-    if (bits < 8) png_set_packing(writer->Png);  // one index a byte in, fewer bits out
+    writer->Bits = bits;  // one index a byte in, fewer bits out: WritePngRow packs them
     return true;
 }
 
@@ -360,6 +360,7 @@ static bool BeginStream(PngRowWriter& writer, const std::string& name, int width
         AbandonPngRows(writer);
         return false;
     }
+    writer.Packed.resize((static_cast<size_t>(width) * writer.Bits + 7) / 8);
     return true;
 }
 
@@ -395,7 +396,40 @@ static bool WriteOneRow(PngRowWriter* writer, const uint8_t* row) {
     return true;
 }
 
+// A row of one index a byte packed into `bits` (1, 2 or 4) a pixel, leftmost pixel in the highest
+// bits, the last byte filled with zeros: as libpng packs, which takes any index but 0 as 1 at one
+// bit and the low bits of an index otherwise. Done here, a whole byte at a time, because libpng's
+// own packing costs as much as deflating the picture's rows at zlib's fastest.
+static void PackRow(const uint8_t* row, int width, int bits, uint8_t* packed) {
+    const int per = 8 / bits;
+    const unsigned mask = (1u << bits) - 1;
+    const int whole = width / per;
+    for (int i = 0; i < whole; ++i) {
+        const uint8_t* p = row + i * per;
+        unsigned v = 0;
+        if (bits == 1) {
+            for (int k = 0; k < 8; ++k) v = v << 1 | (p[k] != 0 ? 1u : 0u);
+        } else {
+            for (int k = 0; k < per; ++k) v = v << bits | (p[k] & mask);
+        }
+        packed[i] = static_cast<uint8_t>(v);
+    }
+    if (whole * per < width) {
+        unsigned v = 0;
+        for (int k = 0; k < per; ++k) {
+            const int x = whole * per + k;
+            const unsigned index = x < width ? row[x] : 0;
+            v = v << bits | (bits == 1 ? (index != 0 ? 1u : 0u) : index & mask);
+        }
+        packed[whole] = static_cast<uint8_t>(v);
+    }
+}
+
 bool WritePngRow(PngRowWriter& writer, const uint8_t* row, std::string& reason) {
+    if (writer.Bits < 8) {
+        PackRow(row, writer.Width, writer.Bits, writer.Packed.data());
+        row = writer.Packed.data();
+    }
     if (WriteOneRow(&writer, row)) return true;
     reason = WriterReason(writer);
     return false;

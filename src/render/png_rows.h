@@ -86,6 +86,8 @@ struct PngRowWriter {
     OutputFile Out;
     PngSink Sink;  // libpng's bytes on their way to Out
     int Width = 0;
+    int Bits = 8;                 // bits a pixel in the file: below 8, rows are packed here
+    std::vector<uint8_t> Packed;  // one row packed, as the file holds it
 };
 
 // A palette colour of the picture.
