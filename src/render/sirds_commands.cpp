@@ -615,7 +615,11 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
                 static_cast<int>((2 * y + 1) * source.Height / (2 * int64_t{rows}));
             if (!DepthSourceRow(source, sourceRow, why)) return false;
             float* out = b.Depth.data() + static_cast<size_t>(r) * width;
-            for (int x = 0; x < width; ++x) out[x] = source.Row[columnOf[x]];
+            if (width == source.Width) {  // every column its own: a plain copy
+                std::copy(source.Row.begin(), source.Row.end(), out);
+            } else {
+                for (int x = 0; x < width; ++x) out[x] = source.Row[columnOf[x]];
+            }
         }
         return true;
     };
