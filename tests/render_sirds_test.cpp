@@ -157,6 +157,7 @@ TEST_F(RenderSirds, DrawingIsShownAtTheScreensShape) {
         {{}, 401, 331, true},
         {{"--no-guide"}, 401, 331, false},
         {{"--width", "802", "--oversample", "3", "--colors", "7"}, 802, 661, true},
+        {{"--width", "301", "--colors", "4", "--threads", "3"}, 301, 248, true},  // 2 bits a pixel
         {{"--width-in", "2", "--dpi", "150", "--cross-eyed", "--invert"}, 300, 247, true},
     };
     const CanvasPixels canvas = TestDrawing();

@@ -25,7 +25,10 @@ constexpr long MaxInterlacedPixels = 16L * 1024 * 1024;
 // over black by its alpha. Grey8 is 8 bits (16-bit pictures scaled to 8); Grey16 16 bits (8-bit
 // pictures as 257 v, the same fraction of white), host order; Rgba16 the 16-bit colour before
 // weighting, four values a pixel.
-enum class PngRowForm { Grey8, Grey16, Rgba16 };
+// Depth picks one of the two grey forms by the picture: Grey8 for plain grey of at most 8 bits (no
+// transparency), whose values it holds exactly, Grey16 for everything else; the reader's Form says
+// which, once the header is read. Either way a grey v of 8 bits is the same fraction of white.
+enum class PngRowForm { Grey8, Grey16, Rgba16, Depth };
 
 // One picture being read. Its fields are the reader's own; whatever it holds is let go when it is
 // ended or goes out of scope.
@@ -83,6 +86,8 @@ struct PngRowWriter {
     OutputFile Out;
     PngSink Sink;  // libpng's bytes on their way to Out
     int Width = 0;
+    int Bits = 8;                 // bits a pixel in the file: below 8, rows are packed here
+    std::vector<uint8_t> Packed;  // one row packed, as the file holds it
 };
 
 // A palette colour of the picture.
@@ -90,12 +95,18 @@ struct PngColor {
     uint8_t R = 0, G = 0, B = 0;
 };
 
+// How hard the picture's bytes are squeezed. Small: zlib's usual effort. Quick: its fastest, for
+// pictures of random dots, which barely compress however hard it tries (a few per cent larger
+// files for a fraction of the time); the pixels are the same either way.
+enum class PngDeflate { Small, Quick };
+
 // Starts writing name (with "-" and streams taken, as the companion takes them): width x height
 // pixels, each one byte, an index into palette (2..256 entries; the picture is stored in 1, 2, 4
 // or 8 bits a pixel, the fewest that hold them) or, with an empty palette, 8-bit grey. False with
 // the reason, and nothing written, on failure.
 bool BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int height,
-                  const std::vector<PngColor>& palette, std::string& reason);
+                  const std::vector<PngColor>& palette, std::string& reason,
+                  PngDeflate deflate = PngDeflate::Small);
 // Starts writing an 8-bit RGB picture, as BeginPngRows: each row 3 x width bytes, red, green and
 // blue for each pixel in turn.
 bool BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height,

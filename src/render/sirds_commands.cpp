@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -30,10 +31,11 @@
 // The most rows a stereogram has, guide rows included: as many as its widest row has pixels.
 constexpr int64_t MaxSirdsRows = MaxSirdsWidth;
 
-// The rows of depth and dots held at once between the input and the output: 16 for each thread
-// (each call of the engine sets up its rows' work anew, which costs as much as a row or two), but
-// never more than this many bytes unless that leaves less than a row a thread.
-constexpr int SirdsBlockRowsEach = 16;
+// The rows of depth rendered at once: a few for each thread (the threads and their work are kept
+// from block to block, so a block costs little to start; two blocks are held, one read while the
+// other is rendered, and fewer rows a thread wait more often on the slowest), but never more than
+// this many bytes unless that leaves less than a row a thread.
+constexpr int SirdsBlockRowsEach = 3;
 constexpr int64_t SirdsBlockBytes = 4 << 20;
 
 static int EngineFailure(const std::string& message) {
@@ -222,7 +224,7 @@ int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
 }
 
 // The input as depth, a row at a time: a drawing's canvas, held whole (it is small), or a PNG's
-// rows read in turn as 16-bit grey.
+// rows read in turn as grey, 8 bits a value when the picture holds no more, else 16.
 struct DepthSource {
     int Width = 0, Height = 0;
     double PixelTall = 1;
@@ -230,7 +232,8 @@ struct DepthSource {
     CanvasPixels Canvas;
     float ColorDepth[256] = {};
     PngRowReader Reader;
-    std::vector<uint16_t> Grey;
+    std::vector<uint8_t> Grey8;
+    std::vector<uint16_t> Grey16;
     std::vector<float> Row;  // the depth of row Held
     int Held = -1;
 };
@@ -293,13 +296,17 @@ static std::string BeginDepthSource(const std::string& name, DepthSource& source
     if (!problem.empty()) return problem;
     if (HasPngSignature(start, got)) {
         std::string error;
-        if (!BeginPngReadOn(source.Reader, fd, start, got, name, PngRowForm::Grey16, error)) {
+        if (!BeginPngReadOn(source.Reader, fd, start, got, name, PngRowForm::Depth, error)) {
             return error;
         }
         source.Png = true;
         source.Width = source.Reader.Width;
         source.Height = source.Reader.Height;
-        source.Grey.resize(static_cast<size_t>(source.Width));
+        if (source.Reader.Form == PngRowForm::Grey8) {
+            source.Grey8.resize(static_cast<size_t>(source.Width));
+        } else {
+            source.Grey16.resize(static_cast<size_t>(source.Width));
+        }
         source.Row.resize(static_cast<size_t>(source.Width));
         return "";
     }
@@ -326,17 +333,25 @@ static std::string BeginDepthSource(const std::string& name, DepthSource& source
 }
 
 // Makes source.Row the depth of row y, which is never above the row asked for before: a PNG's rows
-// are read in turn up to it, its 16-bit greys v taken as v / 65535. False with the message.
+// are read in turn up to it, its greys v taken as v / 255 or v / 65535. False with the message.
 static bool DepthSourceRow(DepthSource& source, int y, std::string& error) {
     if (y == source.Held) return true;
     if (!source.Png) {
         const uint8_t* colors = source.Canvas.data() + static_cast<size_t>(y) * source.Width;
         for (int x = 0; x < source.Width; ++x) source.Row[x] = source.ColorDepth[colors[x]];
     } else {
+        const bool eight = source.Reader.Form == PngRowForm::Grey8;
         while (source.Reader.NextRow <= y) {
-            if (!ReadPngRow(source.Reader, source.Grey.data(), error)) return false;
+            if (!(eight ? ReadPngRow(source.Reader, source.Grey8.data(), error)
+                        : ReadPngRow(source.Reader, source.Grey16.data(), error))) {
+                return false;
+            }
         }
-        SirdsDepthFrom16(source.Grey.data(), source.Width, source.Row.data());
+        if (eight) {
+            SirdsDepthFrom8(source.Grey8.data(), source.Width, source.Row.data());
+        } else {
+            SirdsDepthFrom16(source.Grey16.data(), source.Width, source.Row.data());
+        }
     }
     source.Held = y;
     return true;
@@ -444,6 +459,15 @@ std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTil
 
 // ---- sirds ----
 
+// A block of the stereogram's rows on its way from the input to the output: Count rows from row
+// First, their depth and then, rendered, their dots or, with a texture, their sources.
+struct SirdsBlock {
+    int First = 0, Count = 0;
+    std::vector<float> Depth;
+    std::vector<uint8_t> Dots;
+    std::vector<int32_t> Sources;
+};
+
 std::vector<PngColor> EnginePalette(int colors) {
     std::vector<PngColor> palette(static_cast<size_t>(colors));
     for (int i = 0; i < colors; ++i) {
@@ -515,7 +539,8 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     const bool begun =
         rgb ? BeginPngRgbRows(writer, output, width, guideRows + rows, reason)
             : BeginPngRows(writer, output, width, guideRows + rows,
-                           textured ? tile.Colors : EnginePalette(settings.Colors), reason);
+                           textured ? tile.Colors : EnginePalette(settings.Colors), reason,
+                           textured ? PngDeflate::Small : PngDeflate::Quick);
     if (!begun) return EngineFailure("cannot write " + output + ": " + reason);
     std::vector<uint8_t> line(static_cast<size_t>(width));
     std::vector<uint8_t> rgbLine(rgb ? static_cast<size_t>(width) * 3 : 0);
@@ -534,7 +559,10 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
         }
     }
     // Blocks of rows, a few for each thread, rendered together and then written in order; the
-    // source's rows are read as the block's rows come to them.
+    // source's rows are read as the block's rows come to them. With more than one thread, while a
+    // block is rendered the next one's rows are read and the one before is written, each on a
+    // thread of its own, so the input's decoding and the output's encoding, which no two threads
+    // can share, run beside the rendering rather than before and after it.
     const int threads = options.Threads > 0
                             ? options.Threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -542,48 +570,106 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     const int block = static_cast<int>(
         std::clamp<int64_t>(int64_t{SirdsBlockRowsEach} * threads, 1,
                             std::max<int64_t>(threads, SirdsBlockBytes / rowBytes)));
-    std::vector<float> depth(static_cast<size_t>(block) * width);
-    std::vector<uint8_t> dots(textured ? 0 : static_cast<size_t>(block) * width);
-    std::vector<int32_t> sources(textured ? static_cast<size_t>(block) * width : 0);
-    bool read = true;
-    std::string readError;
-    for (int first = 0; first < rows && ok && read; first += block) {
-        const int count = std::min(block, rows - first);
-        for (int r = 0; r < count && read; ++r) {
-            const int64_t y = first + r;
-            const int sourceRow =
-                static_cast<int>((2 * y + 1) * source.Height / (2 * int64_t{rows}));
-            read = DepthSourceRow(source, sourceRow, readError);
-            float* out = depth.data() + static_cast<size_t>(r) * width;
-            for (int x = 0; x < width && read; ++x) out[x] = source.Row[columnOf[x]];
+    SirdsRowsWork work(std::min(threads, rows));
+    SirdsBlock blocks[2];
+    for (SirdsBlock& b : blocks) {
+        b.Depth.resize(static_cast<size_t>(block) * width);
+        if (textured) {
+            b.Sources.resize(static_cast<size_t>(block) * width);
+        } else {
+            b.Dots.resize(static_cast<size_t>(block) * width);
         }
-        if (!read) break;
-        if (!textured) {
-            RenderSirdsRows(settings, depth.data(), width, count, first, dots.data(),
-                            options.Threads);
-            for (int r = 0; r < count && ok; ++r) {
-                ok = WritePngRow(writer, dots.data() + static_cast<size_t>(r) * width, reason);
+    }
+    // Writes a rendered block's rows; false with the reason.
+    const auto writeBlock = [&](const SirdsBlock& b, std::vector<uint8_t>& indices,
+                                std::vector<uint8_t>& colours, std::string& why) {
+        for (int r = 0; r < b.Count; ++r) {
+            const size_t offset = static_cast<size_t>(r) * width;
+            if (!textured) {
+                if (!WritePngRow(writer, b.Dots.data() + offset, why)) return false;
+                continue;
             }
-            continue;
-        }
-        RenderSirdsSourceRows(settings, depth.data(), width, count, first, sources.data(),
-                              options.Threads);
-        for (int r = 0; r < count && ok; ++r) {
-            const int32_t* from = sources.data() + static_cast<size_t>(r) * width;
-            const size_t tileRow = static_cast<size_t>((first + r) % tile.Height) * tile.Width;
+            const int32_t* from = b.Sources.data() + offset;
+            const size_t tileRow = static_cast<size_t>((b.First + r) % tile.Height) * tile.Width;
             for (int x = 0; x < width; ++x) {
                 const size_t at = tileRow + static_cast<size_t>(tileColumnOf[from[x] % tileWidth]);
                 if (rgb) {
                     const PngColor c = tile.Pixels[at];
-                    rgbLine[x * size_t{3}] = c.R;
-                    rgbLine[x * size_t{3} + 1] = c.G;
-                    rgbLine[x * size_t{3} + 2] = c.B;
+                    colours[x * size_t{3}] = c.R;
+                    colours[x * size_t{3} + 1] = c.G;
+                    colours[x * size_t{3} + 2] = c.B;
                 } else {
-                    line[x] = tile.Index[at];
+                    indices[x] = tile.Index[at];
                 }
             }
-            ok = WritePngRow(writer, rgb ? rgbLine.data() : line.data(), reason);
+            if (!WritePngRow(writer, rgb ? colours.data() : indices.data(), why)) return false;
         }
+        return true;
+    };
+    // Reads the depth rows of the block from row `first` into b.Depth; false with the message.
+    // Nothing else of b is touched: its rows before may still be being written.
+    const auto readBlock = [&](SirdsBlock& b, int first, std::string& why) {
+        for (int r = 0; r < std::min(block, rows - first); ++r) {
+            const int64_t y = first + r;
+            const int sourceRow =
+                static_cast<int>((2 * y + 1) * source.Height / (2 * int64_t{rows}));
+            if (!DepthSourceRow(source, sourceRow, why)) return false;
+            float* out = b.Depth.data() + static_cast<size_t>(r) * width;
+            if (width == source.Width) {  // every column its own: a plain copy
+                std::copy(source.Row.begin(), source.Row.end(), out);
+            } else {
+                for (int x = 0; x < width; ++x) out[x] = source.Row[columnOf[x]];
+            }
+        }
+        return true;
+    };
+    // Runs step on a thread of its own when there are threads to spare, else here at once.
+    const auto beside = [&](std::thread& thread, const auto& step) {
+        if (threads > 1) {
+            try {
+                thread = std::thread(step);
+                return;
+            } catch (const std::system_error&) {
+                // No thread for it: it is done here.
+            }
+        }
+        step();
+    };
+    std::thread reading, writing;  // read the block after the one rendered, write the one before
+    bool read = true, written = true;
+    std::string readError, writeReason;
+    std::vector<uint8_t> writerLine(line.size()), writerRgbLine(rgbLine.size());
+    if (ok) read = readBlock(blocks[0], 0, readError);
+    for (int first = 0, n = 0; first < rows && ok && read; first += block, ++n) {
+        SirdsBlock& b = blocks[n % 2];
+        SirdsBlock& next = blocks[(n + 1) % 2];  // its rows are still being written meanwhile
+        b.First = first;
+        b.Count = std::min(block, rows - first);
+        if (first + block < rows) {
+            beside(reading, [&, into = &next, at = first + block] {
+                read = readBlock(*into, at, readError);
+            });
+        }
+        if (textured) {
+            RenderSirdsSourceRows(settings, b.Depth.data(), width, b.Count, first,
+                                  b.Sources.data(), work);
+        } else {
+            RenderSirdsRows(settings, b.Depth.data(), width, b.Count, first, b.Dots.data(), work);
+        }
+        if (writing.joinable()) writing.join();
+        ok = written;
+        if (reading.joinable()) reading.join();
+        if (!ok || !read) break;
+        // The block itself, not the name of it here, which is the next one's once this turn ends.
+        beside(writing, [&, done = &b] {
+            written = writeBlock(*done, writerLine, writerRgbLine, writeReason);
+        });
+    }
+    if (writing.joinable()) writing.join();
+    if (reading.joinable()) reading.join();
+    if (ok && !written) {
+        ok = false;
+        reason = writeReason;
     }
     // A PNG is read to its end, so a picture damaged after its last row used is refused too.
     if (read && ok && source.Png) read = FinishPngRead(source.Reader, readError);

@@ -256,19 +256,33 @@ SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int
     return SirdsError::None;
 }
 
+SirdsRowsWork::SirdsRowsWork(int threads)
+    : Crew(std::make_unique<SirdsCrew>(threads < 0 ? 1 : threads)),
+      Shares(static_cast<size_t>(Crew->Size())) {}
+
+SirdsRowsWork::~SirdsRowsWork() = default;
+
+SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
+                           int firstY, uint8_t* out, SirdsRowsWork& work) {
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    RunOnSirdsCrew(*work.Crew, rows, [&](int share, int shares) {
+        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
+        for (int r = share; r < rows; r += shares) {
+            const size_t offset = static_cast<size_t>(r) * width;
+            RenderSirdsRow(settings, depth + offset, width, firstY + r, out + offset, mine);
+        }
+    });
+    return SirdsError::None;
+}
+
 SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
                            int firstY, uint8_t* out, int threads) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
     if (threads < 0) return SirdsError::Threads;
-    RunSirdsShares(threads, rows, [&](int share, int shares) {
-        SirdsRowWork work;
-        for (int r = share; r < rows; r += shares) {
-            const size_t offset = static_cast<size_t>(r) * width;
-            RenderSirdsRow(settings, depth + offset, width, firstY + r, out + offset, work);
-        }
-    });
-    return SirdsError::None;
+    SirdsRowsWork work(std::min(SirdsThreadCount(threads), std::max(rows, 1)));
+    return RenderSirdsRows(settings, depth, width, rows, firstY, out, work);
 }
 
 // ---- Textures ----
@@ -317,41 +331,55 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
     // scattered, and no stretch of the picture leans to one side. A sample linked to nothing is
     // passed over for one of the pixel's that is linked, if it has one. With one sample a pixel
     // this is the whole-pixel picture exactly.
+    // The row is worked right to left, so each pixel's partner on the right has its source
+    // already and the pixel takes it at once.
     const int32_t* same = work.Same.data();
     if (k == 1) {
-        for (int x = 0; x < width; ++x) source[x] = same[x] == x ? -1 : same[x];
-    } else {
-        // Sample to pixel by a multiply, exact for every sample of a row (below 2^20) at k <= 16.
-        const uint64_t perPixel = ((uint64_t{1} << 40) / static_cast<uint64_t>(k)) + 1;
-        // The places hang on the row alone, not on Seed: the links of a depth row do not change
-        // with the dots put on them.
-        const uint32_t rowSeed = RowSeed(0x5EEDu, y);
-        int order[MaxSirdsOversample] = {};
-        int place = k;  // the group's next place in `order`
-        for (int x = 0; x < width; ++x) {
-            if (place == k) {
-                // A new group's order: a shuffle, each swap drawn from the group and the step.
-                for (int i = 0; i < k; ++i) order[i] = i;
-                for (int i = k - 1; i > 0; --i) {
-                    const int j =
-                        RandomBelow(rowSeed ^ (static_cast<uint32_t>(i) * 0x632BE5ABu), x, i + 1);
-                    std::swap(order[i], order[j]);
-                }
-                place = 0;
-            }
+        for (int x = width - 1; x >= 0; --x) source[x] = same[x] == x ? x : source[same[x]];
+        return SirdsError::None;
+    }
+    // Sample to pixel by a multiply, exact for every sample of a row (below 2^20) at k <= 16.
+    const uint64_t perPixel = ((uint64_t{1} << 40) / static_cast<uint64_t>(k)) + 1;
+    // The places hang on the row alone, not on Seed: the links of a depth row do not change
+    // with the dots put on them.
+    const uint32_t rowSeed = RowSeed(0x5EEDu, y);
+    for (int group = (width - 1) / k * k; group >= 0; group -= k) {
+        // The group's order, place i in bits 4i..4i+3 (k is at most 16): a shuffle, each swap
+        // drawn from the group and the step.
+        uint64_t order = 0xFEDCBA9876543210ull;
+        for (int i = k - 1; i > 0; --i) {
+            const int j = RandomBelow(rowSeed ^ (static_cast<uint32_t>(i) * 0x632BE5ABu), group,
+                                      i + 1);
+            const uint64_t differ = ((order >> (4 * i)) ^ (order >> (4 * j))) & 15;
+            order ^= differ << (4 * i) | differ << (4 * j);
+        }
+        for (int x = std::min(width, group + k) - 1; x >= group; --x) {
             const int first = x * k;
-            const int phase = order[place++];
+            const int phase = static_cast<int>(order >> (4 * (x - group)) & 15);
             int t = first + phase;
             for (int j = 1; j < k && same[t] == t; ++j) t = first + (phase + j) % k;
             while (same[t] != t && same[t] < first + k) t = same[t];  // links inside the pixel
             source[x] =
                 same[t] == t
-                    ? -1  // the pixel's own dot
-                    : static_cast<int32_t>((static_cast<uint64_t>(same[t]) * perPixel) >> 40);
+                    ? x  // the pixel's own dot
+                    : source[(static_cast<uint64_t>(same[t]) * perPixel) >> 40];
         }
     }
-    // Right to left, so each pixel's partner on the right has its source already.
-    for (int x = width - 1; x >= 0; --x) source[x] = source[x] < 0 ? x : source[source[x]];
+    return SirdsError::None;
+}
+
+SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
+                                 int rows, int firstY, int32_t* source, SirdsRowsWork& work) {
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    RunOnSirdsCrew(*work.Crew, rows, [&](int share, int shares) {
+        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
+        for (int r = share; r < rows; r += shares) {
+            const size_t offset = static_cast<size_t>(r) * width;
+            RenderSirdsSourceRow(settings, depth + offset, width, firstY + r, source + offset,
+                                 mine);
+        }
+    });
     return SirdsError::None;
 }
 
@@ -360,15 +388,8 @@ SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* dep
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
     if (threads < 0) return SirdsError::Threads;
-    RunSirdsShares(threads, rows, [&](int share, int shares) {
-        SirdsRowWork work;
-        for (int r = share; r < rows; r += shares) {
-            const size_t offset = static_cast<size_t>(r) * width;
-            RenderSirdsSourceRow(settings, depth + offset, width, firstY + r, source + offset,
-                                 work);
-        }
-    });
-    return SirdsError::None;
+    SirdsRowsWork work(std::min(SirdsThreadCount(threads), std::max(rows, 1)));
+    return RenderSirdsSourceRows(settings, depth, width, rows, firstY, source, work);
 }
 
 

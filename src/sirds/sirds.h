@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // ---- Settings ----
@@ -130,6 +131,22 @@ SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int
 SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
                            int firstY, uint8_t* out, int threads);
 
+// What a caller that renders a picture in many blocks of rows keeps from one block to the next:
+// the threads, started once, and each one's SirdsRowWork, so that no block starts threads or
+// claims memory anew. Its fields are the rows' own.
+struct SirdsCrew;
+struct SirdsRowsWork {
+    explicit SirdsRowsWork(int threads);  // 0: one a processor; a negative number as 1
+    SirdsRowsWork(const SirdsRowsWork&) = delete;
+    SirdsRowsWork& operator=(const SirdsRowsWork&) = delete;
+    ~SirdsRowsWork();
+    std::unique_ptr<SirdsCrew> Crew;
+    std::vector<SirdsRowWork> Shares;  // one a thread of the crew
+};
+// RenderSirdsRows and RenderSirdsSourceRows on the threads of `work`: the same bytes.
+SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
+                           int firstY, uint8_t* out, SirdsRowsWork& work);
+
 // ---- Textures ----
 
 // One row as RenderSirdsRow links it, but for each picture pixel the column of the free pixel whose
@@ -142,6 +159,8 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
 // same for any number of threads.
 SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
                                  int rows, int firstY, int32_t* source, int threads);
+SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
+                                 int rows, int firstY, int32_t* source, SirdsRowsWork& work);
 // The width a texture tile is stretched to across the picture: the separation of the background
 // (depth value 0: the far plane, or the near plane for crossed eyes), so the background repeats
 // the tile exactly once each separation.

@@ -5,17 +5,26 @@
 #pragma once
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+// The threads to work on: `threads`, or one a processor for 0.
+inline int SirdsThreadCount(int threads) {
+    return threads != 0 ? threads
+                        : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 // Runs work(share, shares) for every share 0..shares-1, shares being `threads` (0: one a
 // processor) but no more than `rows` and at least 1. Share 0 runs on the calling thread, the others
 // on threads of their own; a share whose thread the system refuses runs on the calling thread too.
 template <typename Work>
 void RunSirdsShares(int threads, int rows, const Work& work) {
-    if (threads == 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    threads = SirdsThreadCount(threads);
     const int shares = std::max(1, std::min(threads, rows));
     std::vector<std::thread> running;
     std::vector<int> refused;
@@ -31,4 +40,85 @@ void RunSirdsShares(int threads, int rows, const Work& work) {
     work(0, shares);
     for (int share : refused) work(share, shares);
     for (std::thread& thread : running) thread.join();
+}
+
+// Threads kept from one call to the next, for a caller that works on a picture in many blocks of
+// rows: they are started once, not for every block. RunOnSirdsCrew(crew, rows, work) runs
+// work(share, shares) for every share as RunSirdsShares does, shares being the crew's size but no
+// more than `rows`, share 0 on the calling thread, and returns when every share is done. Its
+// fields are the crew's own.
+struct SirdsCrew {
+    // threads as RunSirdsShares takes them; threads the system refuses make the crew smaller.
+    explicit SirdsCrew(int threads);
+    SirdsCrew(const SirdsCrew&) = delete;
+    SirdsCrew& operator=(const SirdsCrew&) = delete;
+    ~SirdsCrew();
+    int Size() const { return static_cast<int>(Helpers.size()) + 1; }
+
+    std::vector<std::thread> Helpers;  // helper i takes share i + 1
+    std::mutex Mutex;                  // guards everything below
+    std::condition_variable Start, Done;
+    std::function<void(int, int)> Job;  // this round's work
+    int Shares = 0, Pending = 0;        // this round's shares, and the helpers' not yet done
+    long Round = 0;
+    bool Stopping = false;
+};
+
+// Helper `share` takes its share of each round that has one, until the crew stops.
+inline void ServeSirdsCrew(SirdsCrew& crew, int share) {
+    long seen = 0;
+    std::unique_lock<std::mutex> lock(crew.Mutex);
+    for (;;) {
+        crew.Start.wait(lock, [&] { return crew.Stopping || crew.Round != seen; });
+        if (crew.Stopping) return;
+        seen = crew.Round;
+        if (share >= crew.Shares) continue;
+        const int shares = crew.Shares;
+        lock.unlock();
+        crew.Job(share, shares);
+        lock.lock();
+        if (--crew.Pending == 0) crew.Done.notify_one();
+    }
+}
+
+inline SirdsCrew::SirdsCrew(int threads) {
+    threads = SirdsThreadCount(threads);
+    Helpers.reserve(static_cast<size_t>(std::max(0, threads - 1)));
+    for (int share = 1; share < threads; ++share) {
+        try {
+            Helpers.emplace_back([this, share] { ServeSirdsCrew(*this, share); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+}
+
+inline SirdsCrew::~SirdsCrew() {
+    {
+        std::lock_guard<std::mutex> lock(Mutex);
+        Stopping = true;
+    }
+    Start.notify_all();
+    for (std::thread& thread : Helpers) thread.join();
+}
+
+template <typename Work>
+void RunOnSirdsCrew(SirdsCrew& crew, int rows, const Work& work) {
+    const int shares = std::max(1, std::min(crew.Size(), rows));
+    if (shares == 1) {
+        work(0, 1);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(crew.Mutex);
+        crew.Job = [&work](int share, int count) { work(share, count); };
+        crew.Shares = shares;
+        crew.Pending = shares - 1;
+        ++crew.Round;
+    }
+    crew.Start.notify_all();
+    work(0, shares);
+    std::unique_lock<std::mutex> lock(crew.Mutex);
+    crew.Done.wait(lock, [&] { return crew.Pending == 0; });
+    crew.Job = nullptr;
 }
