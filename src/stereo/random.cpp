@@ -15,28 +15,10 @@ static uint64_t SplitMix(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-static uint64_t RotateLeft(uint64_t v, int k) {
-    return (v << k) | (v >> (64 - k));
-}
-
 void SeedRandom(RandomSource& source, uint32_t seed) {
     uint64_t x = seed;
     for (uint64_t& word : source.State) word = SplitMix(x);
     source.Seeded = true;
-}
-
-double NextRandom(RandomSource& source) {
-    if (!source.Seeded) SeedRandom(source, 0);
-    uint64_t* s = source.State;
-    const uint64_t result = RotateLeft(s[1] * 5, 7) * 9;
-    const uint64_t t = s[1] << 17;
-    s[2] ^= s[0];
-    s[3] ^= s[1];
-    s[1] ^= s[2];
-    s[0] ^= s[3];
-    s[2] ^= t;
-    s[3] = RotateLeft(s[3], 45);
-    return static_cast<double>(result >> 11) * 0x1.0p-53;
 }
 
 void Randomize(uint32_t seed) {
