@@ -17,7 +17,9 @@
 # half a pixel of s(z) = round((1 - 0.333 z) 250 / (2 - 0.333 z)); "echo" the share decoded
 # within half a pixel of another separation that the map holds and not of their own; "exact" the
 # share within half a pixel of the separation before rounding, (1 - 0.333 z) 250 / (2 - 0.333 z),
-# which oversampling draws and the rounded s(z) does not.
+# which oversampling draws and the rounded s(z) does not. Finer: "quarter" the share within a
+# quarter of a pixel of the separation before rounding, and "error" the mean distance from it in
+# pixels (the decoder's grey holds about a tenth of a pixel).
 #
 # Speed and memory: CPU time (user + sys), wall time and peak resident memory of the whole
 # process by /usr/bin/time, medians of RUNS runs taken in turn, on a sphere map at 4000 x 2400 and
@@ -63,7 +65,8 @@ with open(out, 'wb') as f:
 EOF
 }
 
-# Shares of visible pixels decoded right and as echoes: prints "within echo" in percent.
+# Shares of visible pixels decoded right and as echoes: prints "within echo exact quarter" in
+# percent and "error" in pixels.
 score() {  # map.pgm decoded.png
   pngtopam "$2" | pamtopnm >"$work/decoded.pgm"
   python3 - "$1" "$work/decoded.pgm" <<'EOF'
@@ -85,7 +88,8 @@ mu, E, near, far = 0.333, 250.0, 100, 125
 def sep(z): return round((1 - mu * z) * E / (2 - mu * z))
 level = [sep(g / 255) for g in range(256)]
 held = sorted({level[g] for g in set(truth)})
-counted = within = echo = exact = 0
+counted = within = echo = exact = quarter = 0
+error = 0.0
 margin = far // 2 + 4
 for y in range(3, h - 3):
     row = truth[y * w:(y + 1) * w]
@@ -104,18 +108,24 @@ for y in range(3, h - 3):
             if hidden: continue
         counted += 1
         s = far - grey[y * w + x] * (far - near) / 255
-        if abs(s - (1 - mu * z) * E / (2 - mu * z)) <= 0.5:
+        off = abs(s - (1 - mu * z) * E / (2 - mu * z))
+        error += off
+        if off <= 0.5:
             exact += 1
+        if off <= 0.25:
+            quarter += 1
         if abs(s - level[row[x]]) <= 0.5:
             within += 1
         elif any(abs(s - o) <= 0.5 for o in held):
             echo += 1
-print('%.1f %.1f %.1f' % (100 * within / counted, 100 * echo / counted, 100 * exact / counted))
+print('%.1f %.1f %.1f %.1f %.3f' % (100 * within / counted, 100 * echo / counted,
+                                   100 * exact / counted, 100 * quarter / counted, error / counted))
 EOF
 }
 
 echo "Quality (960 x 480, % of visible pixels): within half a pixel of s(z) / echo / exact"
 printf "%-8s %24s %24s %24s\n" map "ours --oversample 1" "ours (oversample 4)" pamstereogram
+finer=()
 for kind in sphere stairs ramp; do
   make_map "$kind" 960 480 "$work/$kind.pgm"
   pnmtopng "$work/$kind.pgm" >"$work/$kind.png"
@@ -124,13 +134,20 @@ for kind in sphere stairs ramp; do
   "$render" sirds "$work/$kind.png" "$work/o4.png" "${geometry[@]}" --seed 1 --no-guide
   pamstereogram "${peer_geometry[@]}" -randomseed=1 "$work/$kind.pam" | pnmtopng >"$work/peer.png"
   line=$(printf "%-8s" "$kind")
+  fine=$line
   for pic in o1 o4 peer; do
     "$render" decode "$work/$pic.png" "$work/dec.png" "${geometry[@]}" --min-sep 100 --max-sep 125
-    read -r a b c < <(score "$work/$kind.pgm" "$work/dec.png")
+    read -r a b c d e < <(score "$work/$kind.pgm" "$work/dec.png")
     line+=$(printf " %8s / %5s / %5s" "$a" "$b" "$c")
+    fine+=$(printf " %14s / %7s" "$d" "$e")
   done
   echo "$line"
+  finer+=("$fine")
 done
+echo
+echo "Finer: within a quarter of a pixel of the separation before rounding (%) / mean error (px)"
+printf "%-8s %24s %24s %24s\n" map "ours --oversample 1" "ours (oversample 4)" pamstereogram
+printf "%s\n" "${finer[@]}"
 
 echo
 echo "Speed and memory (sphere map; medians of $runs runs taken in turn): CPU s (user+sys), wall s,"
