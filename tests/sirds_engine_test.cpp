@@ -376,6 +376,31 @@ TEST(SirdsGuide, TwoMarksTheFarPlanesSeparationApartAboveThePicture) {
     EXPECT_LT(static_cast<int>(firstColumns.size()), rows);  // a margin of colour 0 about them
 }
 
+// The background is the input's far value: black, or white in a picture darker nearer. The
+// marks and a texture's width follow it, whichever way the depth is read and viewed.
+TEST(SirdsGuide, MarksAndTileWidthStandForTheBackgroundOfAnInvertedInputToo) {
+    struct Case {
+        bool CrossEyed, Invert;
+        int Separation;
+    };
+    for (const Case c : {Case{false, false, 125}, Case{false, true, 125}, Case{true, false, 100},
+                         Case{true, true, 100}}) {
+        SirdsSettings settings;
+        settings.GuideMarks = true;
+        settings.CrossEyed = c.CrossEyed;
+        settings.InvertDepth = c.Invert;
+        EXPECT_EQ(SirdsTileWidth(settings), c.Separation) << c.CrossEyed << c.Invert;
+        constexpr int Width = 400;
+        std::vector<uint8_t> row(Width);
+        RenderSirdsGuideRow(settings, Width, SirdsGuideRows(settings) / 2, row.data());
+        std::vector<int> starts;
+        for (int x = 0; x < Width; ++x)
+            if (row[x] == 1 && (x == 0 || row[x - 1] == 0)) starts.push_back(x);
+        ASSERT_EQ(starts.size(), 2u);
+        EXPECT_EQ(starts[1] - starts[0], c.Separation) << c.CrossEyed << c.Invert;
+    }
+}
+
 TEST(SirdsSettingsCheck, OutOfRangeNumbersAreRefusedWithTheirReason) {
     struct Case {
         const char* Name;

@@ -393,8 +393,14 @@ SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* dep
 }
 
 
+// The separation of the background: the input's far value (0, or 1 for an input darker nearer),
+// on whichever plane the viewing puts it.
+static int BackgroundSeparation(const SirdsSettings& settings) {
+    return SirdsSeparation(settings, SirdsDepth(settings, settings.InvertDepth ? 1.0f : 0.0f));
+}
+
 int SirdsTileWidth(const SirdsSettings& settings) {
-    return std::max(1, SirdsSeparation(settings, SirdsDepth(settings, 0.0f)));
+    return std::max(1, BackgroundSeparation(settings));
 }
 
 // ---- Guide marks ----
@@ -412,8 +418,7 @@ void RenderSirdsGuideRow(const SirdsSettings& settings, int width, int row, uint
     std::fill_n(out, width, uint8_t{0});
     const int side = GuideSide(settings);
     if (!settings.GuideMarks || row < side || row >= 2 * side) return;
-    // The background is depth value 0, whichever plane the settings put it on.
-    const int s = SirdsSeparation(settings, SirdsDepth(settings, 0.0f));
+    const int s = BackgroundSeparation(settings);
     const int leftCentre = width / 2 - s / 2;
     for (int centre : {leftCentre, leftCentre + s}) {
         const int first = std::max(0, centre - side / 2);

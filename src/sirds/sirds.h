@@ -162,14 +162,14 @@ SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* dep
 SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
                                  int rows, int firstY, int32_t* source, SirdsRowsWork& work);
 // The width a texture tile is stretched to across the picture: the separation of the background
-// (depth value 0: the far plane, or the near plane for crossed eyes), so the background repeats
-// the tile exactly once each separation.
+// (the input's far value: 0, or 1 with InvertDepth; on the far plane, or the near plane for
+// crossed eyes), so the background repeats the tile exactly once each separation.
 int SirdsTileWidth(const SirdsSettings& settings);
 
 // The guide marks: with GuideMarks set the picture starts with SirdsGuideRows rows of colour 0
 // holding two filled squares of colour 1 (white), centred on the picture and as far apart as the
-// background (depth value 0) is linked: the far plane's separation, or the near plane's for
-// crossed eyes. Fusing the two marks sets the eyes for the background before the picture.
+// background (the input's far value, as for SirdsTileWidth) is linked: the far plane's
+// separation, or the near plane's for crossed eyes. Fusing the two marks sets the eyes for the background before the picture.
 // 0 rows without.
 int SirdsGuideRows(const SirdsSettings& settings);
 // Row `row` (0..SirdsGuideRows - 1) of the band above a picture `width` pixels wide.
