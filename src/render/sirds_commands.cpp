@@ -682,6 +682,25 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     return 0;
 }
 
+// Writes width x height greys (rows top first) as an 8-bit grey PNG: 0, or 1 with the message.
+static int WriteGreyPicture(const std::string& output, const uint8_t* grey, int width, int height) {
+    PngRowWriter writer;
+    std::string reason;
+    if (!BeginPngRows(writer, output, width, height, {}, reason)) {
+        return EngineFailure("cannot write " + output + ": " + reason);
+    }
+    for (int y = 0; y < height; ++y) {
+        if (!WritePngRow(writer, grey + static_cast<size_t>(y) * width, reason)) {
+            AbandonPngRows(writer);
+            return EngineFailure("cannot write " + output + ": " + reason);
+        }
+    }
+    if (!FinishPngRows(writer, reason)) {
+        return EngineFailure("cannot write " + output + ": " + reason);
+    }
+    return 0;
+}
+
 // ---- decode ----
 
 int RunDecodeCommand(const std::string& input, const std::string& output,
@@ -699,20 +718,7 @@ int RunDecodeCommand(const std::string& input, const std::string& output,
     std::vector<uint8_t> grey(picture.Pixels.size());
     DecodeSirdsPicture(decode, picture.Pixels.data(), picture.Width, picture.Height, grey.data(),
                        options.Threads);
-    PngRowWriter writer;
-    std::string reason;
-    if (!BeginPngRows(writer, output, picture.Width, picture.Height, {}, reason)) {
-        return EngineFailure("cannot write " + output + ": " + reason);
-    }
-    for (int y = 0; y < picture.Height; ++y) {
-        if (!WritePngRow(writer, grey.data() + static_cast<size_t>(y) * picture.Width, reason)) {
-            AbandonPngRows(writer);
-            return EngineFailure("cannot write " + output + ": " + reason);
-        }
-    }
-    if (!FinishPngRows(writer, reason))
-        return EngineFailure("cannot write " + output + ": " + reason);
-    return 0;
+    return WriteGreyPicture(output, grey.data(), picture.Width, picture.Height);
 }
 
 // ---- text ----
@@ -824,18 +830,5 @@ int RunTextCommand(const std::string& text, const std::string& output,
         lastX = x;
         lastY = y;
     });
-    PngRowWriter writer;
-    std::string reason;
-    if (!BeginPngRows(writer, output, layout.Width, layout.Height, {}, reason)) {
-        return EngineFailure("cannot write " + output + ": " + reason);
-    }
-    for (int y = 0; y < layout.Height; ++y) {
-        if (!WritePngRow(writer, grey.data() + static_cast<size_t>(y) * layout.Width, reason)) {
-            AbandonPngRows(writer);
-            return EngineFailure("cannot write " + output + ": " + reason);
-        }
-    }
-    if (!FinishPngRows(writer, reason))
-        return EngineFailure("cannot write " + output + ": " + reason);
-    return 0;
+    return WriteGreyPicture(output, grey.data(), layout.Width, layout.Height);
 }
