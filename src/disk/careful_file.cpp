@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <strings.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,12 +187,12 @@ static bool BeginExisting(OutputFile& out, std::string& reason) {
         }
         DropNewFile(out);
     }
-    // In place: the old bytes are read first, to be put back should the write fail.
+    // In place: the old bytes are read first, through the descriptor that will write them, to be
+    // put back should the write fail.
     try {
         std::string error;
-        const int reader = open(out.Target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        const bool read = reader >= 0 && ReadInputBytes(reader, SIZE_MAX, out.OldBytes, error);
-        if (reader >= 0) close(reader);
+        const bool read = ReadInputBytes(fd, SIZE_MAX, out.OldBytes, error) &&
+                          lseek(fd, 0, SEEK_SET) == 0;
         if (!read) {
             reason = error.empty() ? SystemReason(errno) : error;
             close(fd);
@@ -524,17 +525,6 @@ bool IsSameFile(const std::string& input, const std::string& output) {
     return haveIn && haveOut && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
-static bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 std::string MatchNameIgnoringCase(const std::string& name) {
     struct stat st {};
     if (name.empty() || lstat(name.c_str(), &st) == 0) return name;
@@ -546,7 +536,7 @@ std::string MatchNameIgnoringCase(const std::string& name) {
     std::string found;
     int matches = 0;
     while (const dirent* entry = readdir(folder)) {
-        if (SameIgnoringCase(entry->d_name, base)) {
+        if (strcasecmp(entry->d_name, base.c_str()) == 0) {
             found = entry->d_name;
             ++matches;
         }
