@@ -41,8 +41,9 @@ run: build
 # The Debian package quorvantis_VERSION_ARCH.deb in DEB_BUILD, installing under /usr, its
 # dependencies read from the programs by dpkg-shlibdeps. deb-check builds it and has lintian check
 # it, failing on any error or warning: `make test` does, on the release build it has just made.
-# The package's programs are built with Debian's hardening flags (dpkg-buildflags).
-DEB_BUILD ?= $(RUN_BUILD)
+# The package's programs are built with Debian's hardening flags (dpkg-buildflags), in a build
+# folder of their own, so the release build `make build` and `make bench` use stays as it is.
+DEB_BUILD ?= build/deb
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 DEB_OPTIONS ?= -DQUORVANTIS_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CXXFLAGS) $$($(DEB_FLAGS) CPPFLAGS)" \
@@ -65,7 +66,7 @@ SOAK_EVENTS ?= 1000000
 SOAK_SEED ?= 1
 .PHONY: soak
 soak: deps
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORVANTIS_SANITIZE=ON -DQUORVANTIS_BENCH=OFF
+	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target quorvantis-replay soak_test
 	QUORVANTIS_SOAK_EVENTS=$(SOAK_EVENTS) QUORVANTIS_SOAK_SEED=$(SOAK_SEED) \
 	  $(TEST_BUILD)/tests/soak_test --gtest_filter=Soak.RandomSessionRunsCleanAndKeepsTheWorkScreen
@@ -91,7 +92,8 @@ WEB_HOST_BUILD := build/web-host
 WEB_WASM_BUILD := build/web-wasm
 WEB_DIR := build/web
 WEB_PORT ?= 8080
-NODE_MODULES := $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
+# Worked out when a recipe uses it, after `deps` has installed node-acorn on a fresh machine.
+NODE_MODULES = $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
 .PHONY: web web-serve web-test web-client bench-web
 web: deps
 	cmake -S . -B $(WEB_HOST_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUORVANTIS_TESTS=OFF -DQUORVANTIS_BENCH=OFF

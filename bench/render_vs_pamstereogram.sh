@@ -156,6 +156,12 @@ wide, tall = med("wide", "ours", 0), med("tall", "ours", 0)
 if wide is not None and tall is not None:
     print("goal: stereo-map CPU, tall / wide map of the same pixels: %.3f / %.3f s = %.2f "
           "(within 15 %%)" % (tall, wide, tall / wide))
+    # The field the rule writes is padded unevenly across and down, so the two maps' pictures
+    # differ in size: the same ratio for each pixel written.
+    (ww, wh), (tw, th) = (png_size(os.path.join(work, n + "-ours.png")) for n in ("wide", "tall"))
+    print("goal: stereo-map CPU for each pixel written, tall / wide: %.1f / %.1f ns = %.2f "
+          "(within 15 %%)" % (1e9 * tall / (tw * th), 1e9 * wide / (ww * wh),
+                              (tall / (tw * th)) / (wide / (ww * wh))))
 poster, poster_peer = med("poster", "ours", 0), med("poster", "pamstereogram", 0)
 if poster is not None and poster_peer:
     print("goal: stereo-map CPU at 8000x4800, ours / pamstereogram: %.3f / %.3f s = %.2f "

@@ -18,7 +18,7 @@ for b in "$build"/bench/*_bench; do
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 done
 for s in "$here"/window_cpu.sh "$here"/startup_frame.sh "$here"/render_vs_pamstereogram.sh \
-    "$here"/stereo_map_bench.sh "$here"/sirds_vs_pamstereogram.sh; do
+    "$here"/sirds_vs_pamstereogram.sh; do
   [ -f "$s" ] || continue
   echo "== $(basename "$s")"
   bash "$s" "$build" 2>&1 | tee -a "$log"

@@ -35,7 +35,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/process_times.sh
 source "$here/process_times.sh"
-start_bench 3 "$@"
+start_bench 5 "$@"
 need_tools "$render" pamstereogram pamtopam pnmtopng pngtopam pamtopnm pamscale python3 /usr/bin/time
 geometry=(--dpi 100 --eye-sep 2.5 --depth 0.333)
 peer_geometry=(-dpi=100 -eyesep=2.5 -depth=0.333)
@@ -195,3 +195,15 @@ for size in "${sizes[@]}"; do
         sprintf("%.2f (goal 0.33)", c4 / pc), sprintf("%.2f", c1 / pc),
         sprintf("%.3f (goal 0.10)", wa / pw), m4 / pm, ma / pm }'
 done
+# The same ratios at the poster size as goal lines, for the list `make bench` ends with.
+read -r pc pw pm < <(medians "peer-8000x4800")
+read -r c4 _ m4 < <(medians "o4t1-8000x4800")
+read -r c1 _ _ < <(medians "o1t1-8000x4800")
+read -r _ wa ma < <(medians "o4all-8000x4800")
+awk -v pc="$pc" -v pw="$pw" -v pm="$pm" -v c4="$c4" -v c1="$c1" -v wa="$wa" -v m4="$m4" \
+  -v ma="$ma" 'BEGIN {
+    printf "goal: sirds CPU at 8000x4800, one thread, ours / pamstereogram: %.2f / %.2f s = %.2f (at most 0.33)\n", c4, pc, c4 / pc
+    printf "goal: sirds CPU at 8000x4800, one thread, --oversample 1, ours / pamstereogram: %.2f / %.2f s = %.2f (at most 0.33)\n", c1, pc, c1 / pc
+    printf "goal: sirds wall at 8000x4800, all threads, ours / pamstereogram: %.2f / %.2f s = %.2f (at most 0.10)\n", wa, pw, wa / pw
+    printf "goal: sirds peak memory at 8000x4800, one thread, ours / pamstereogram: %.1f / %.1f MB = %.2f (at most 2)\n", m4 / 1024, pm / 1024, m4 / pm
+    printf "goal: sirds peak memory at 8000x4800, all threads, ours / pamstereogram: %.1f / %.1f MB = %.2f (at most 2)\n", ma / 1024, pm / 1024, ma / pm }'
