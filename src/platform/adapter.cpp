@@ -1,4 +1,4 @@
-// The display adapter both machines share: two pages of colour indices, the page on the monitor,
+// The display adapter every machine shares: two pages of colour indices, the page on the monitor,
 // and the default palette the monitor shows them in. The graphics layer draws into the pages;
 // the machines read them.
 #include <cstring>

@@ -1,4 +1,4 @@
-// The machine's resident parts both back ends share: the mouse driver's state and functions, the
+// The machine's resident parts every machine shares: the mouse driver's state and functions, the
 // keyboard buffer, and the picture the user sees (the visual page with the driver's arrow).
 #include <algorithm>
 #include <chrono>

@@ -48,7 +48,7 @@ void PlatformDelay(uint16_t milliseconds);
 // Time of day, for the random seed.
 uint32_t PlatformTimeOfDay();
 
-// ---- Shared by both back ends: the display adapter (platform/adapter.cpp) ----
+// ---- Shared by every machine: the display adapter (platform/adapter.cpp) ----
 
 // The EGA high-resolution mode: two pages of 640 x 350 colour indices, rows top first.
 constexpr int ScreenWidth = 640;
@@ -75,14 +75,14 @@ extern const uint8_t EgaPalette[16][3];
 // nearest-row rule: floor((2y + 1) * 350 / (2 * rows)).
 int PageRowForPictureRow(int y, int rows);
 
-// ---- Shared by both back ends: the snapshot key (platform/snapshot.cpp) ----
+// ---- Shared by every machine: the snapshot key (platform/snapshot.cpp) ----
 
 // The machine's print-screen, outside the program as Print Screen was on the PC: the program never
-// sees the key. Each back end maps its own key or command to TakeSnapshot (the window F12 and
+// sees the key. Each machine maps its own key or command to TakeSnapshot (the window F12 and
 // Print Screen, a replay script `snapshot`). It writes what the user sees, the visual page without
 // the pointer, at the window's 4:3 shape with each column twice, as the window shows it at
-// horizontal scale 2 (rows by the nearest-row rule), as a 16-colour indexed PNG in the current
-// folder named quorvantis-001.png, quorvantis-002.png, ...: the lowest number whose name is free.
+// horizontal scale 2 (rows by the nearest-row rule), as a PNG in the current folder (16-colour
+// indexed from the window and the replay tool; the web page's browser encodes its own) named quorvantis-001.png, quorvantis-002.png, ...: the lowest number whose name is free.
 // The file is made new and never replaces anything, not even a file made under its name while
 // the picture was being written; the numbers end at SnapshotLastNumber.
 constexpr int SnapshotColumnScale = 2;
@@ -106,7 +106,7 @@ bool WriteSnapshotPicture(const std::string& name, std::string& reason);
 // quorvantis-004.png" or "could not save a picture: REASON".
 std::string SnapshotMessage(const SnapshotResult& result);
 
-// ---- Shared by both back ends: the mouse driver and keyboard (platform/driver.cpp) ----
+// ---- Shared by every machine: the mouse driver and keyboard (platform/driver.cpp) ----
 
 // The local clock as the PC's gave it: hundredths of a second since midnight.
 uint32_t LocalTimeOfDay();

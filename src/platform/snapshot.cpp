@@ -1,4 +1,4 @@
-// The machine's snapshot key, shared by both back ends: the visual page, without the pointer, as
+// The machine's snapshot key, shared by every machine: the visual page, without the pointer, as
 // a new picture file in the current folder.
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // Graphics mode as the program enters it, and the geometry of its dialogs worked out from the
-// screen's size in real arithmetic, truncated, as the original computed it.
+// screen's size in real arithmetic, truncated toward zero, as the program's geometry is defined.
 #include "state/screen_setup.h"
 
 #include <cmath>
