@@ -336,6 +336,19 @@ try {
   // "Open file" puts a drawing from the disk into the folder; Load finds it by its name.
   await click("new");
   await click("yes");
+  // A name the file dialog cannot take (over 20 characters) is refused, and nothing is stored.
+  const longName = "a-name-too-long-to-type.sav";
+  fs.copyFileSync(path.join(reference, OpenedName), path.join(work, longName));
+  const [refused] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
+  await refused.accept([path.join(work, longName)]);
+  await page.waitForFunction(() => document.getElementById("message").textContent !== "",
+                             { timeout: SettleMs });
+  const told = await page.$eval("#message", line => line.textContent);
+  if (!told.includes("cannot be typed") ||
+      (await page.evaluate(file => window.quorvantis.known.has(file), longName))) {
+    fail(`a file named ${longName} was taken into the folder (the page said ${JSON.stringify(told)})`);
+  }
+  console.log("ok: a name the file dialog cannot take is refused");
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
   await chooser.accept([path.join(reference, OpenedName)]);
   await page.waitForFunction(file => window.quorvantis.known.has(file), { timeout: SettleMs },

@@ -191,6 +191,13 @@
       page.showMessage("cannot put a file named " + JSON.stringify(name) + " into the folder");
       return;
     }
+    // The program's file dialog takes at most 20 characters, typed on the keyboard: a longer
+    // name, or one with characters no key gives, could never be loaded.
+    if (name.length > 20 || !/^[\x20-\x7e]+$/.test(name)) {
+      page.showMessage(JSON.stringify(name) + " cannot be typed in the file dialog (at most 20 " +
+                       "letters, digits and signs): rename it and open it again");
+      return;
+    }
     if (fileTimes().has(name) || DataFiles.includes(name.toLowerCase())) {
       page.showMessage(name + " is in the folder already; it was kept as it is");
       return;
