@@ -1,10 +1,13 @@
 // The replay tool: the whole program in the current directory on the scripted machine.
-#include <charconv>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <string>
+#include <unistd.h>
 
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "disk/careful_file.h"
 #include "platform/platform.h"
 #include "platform/replay/replay.h"
 #include "shell/shell.h"
@@ -91,16 +94,20 @@ int main(int argc, char** argv) {
     }
     if (scriptPath.empty()) return UsageError("no SCRIPT given");
 
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) {
+    // Read as every input is: a pipe or process substitution is taken, and never waited on for
+    // ever.
+    int fd = -1;
+    std::string reason;
+    std::vector<uint8_t> bytes;
+    const bool read = OpenInputFile(scriptPath, FileKinds::StreamsToo, fd, reason) ==
+                          InputResult::Ok &&
+                      ReadInputBytes(fd, SIZE_MAX, bytes, reason);
+    if (fd >= 0) close(fd);
+    if (!read) {
         std::fprintf(stderr, "replay: cannot read the script '%s'\n", scriptPath.c_str());
         return 2;
     }
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
-        std::fprintf(stderr, "replay: cannot read the script '%s'\n", scriptPath.c_str());
-        return 2;
-    }
+    const std::string text(bytes.begin(), bytes.end());
     try {
         ReplayLoadScript(text);
     } catch (const ScriptError& error) {
