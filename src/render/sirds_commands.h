@@ -43,6 +43,9 @@ std::string TakeEngineOption(const std::string& name, const std::string& value,
 // Once all options are in: the checks of options together; "" or the usage error.
 std::string CheckEngineOptions(EngineCommand command, const EngineOptions& options);
 
+// The stereogram's width: --width, or --width-in at the dpi, or else the input's own.
+int SirdsOutputWidth(const EngineOptions& options, int sourceWidth);
+
 // The runs; each returns the exit status, with its message on standard error.
 int RunSirdsCommand(const std::string& input, const std::string& output, EngineOptions options,
                     uint32_t seed);
