@@ -4,13 +4,12 @@
 #include "render/sirds_animation.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <iostream>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 
+#include "render/command_line.h"
 #include "render/gif_rows.h"
 #include "render/sirds_sources.h"
 #include "sirds/sirds.h"
@@ -18,22 +17,14 @@
 // The largest frame written, in pixels (guide rows included).
 constexpr int64_t MaxFramePixels = int64_t{1} << 30;
 
-static int AnimationFailure(const std::string& message) {
-    std::cerr << "quorvantis-render: " << message << "\n";
-    return 1;
-}
-
 std::string TakeAnimationDelay(const std::string& value, EngineOptions& options) {
-    long ms = 0;
-    const char* end = value.data() + value.size();
-    const auto [ptr, ec] = std::from_chars(value.data(), end, ms);
-    if (value.empty() || ec != std::errc() || ptr != end || ms < MinFrameDelayMs ||
-        ms > MaxFrameDelayMs || ms % 10 != 0) {
+    int ms = 0;
+    if (!ParseWhole(value, MinFrameDelayMs, MaxFrameDelayMs, ms) || ms % 10 != 0) {
         return "bad --delay (" + std::to_string(MinFrameDelayMs) + ".." +
                std::to_string(MaxFrameDelayMs) +
                " milliseconds in steps of 10: a GIF keeps hundredths of a second): " + value;
     }
-    options.DelayMs = static_cast<int>(ms);
+    options.DelayMs = ms;
     return "";
 }
 
@@ -212,30 +203,30 @@ int RunSirdsAnimation(const std::vector<std::string>& inputs, const std::string&
     for (const std::string& input : inputs) {
         sources.push_back(std::make_unique<DepthSource>());
         const std::string problem = BeginDepthSource(input, *sources.back());
-        if (!problem.empty()) return AnimationFailure(problem);
+        if (!problem.empty()) return RenderFailure(problem);
     }
     const DepthSource& first = *sources.front();
     const int width = SirdsOutputWidth(options, first.Width);
     const SirdsError error = CheckSirdsSettings(settings, width);
-    if (error != SirdsError::None) return AnimationFailure(SirdsErrorText(error));
+    if (error != SirdsError::None) return RenderFailure(SirdsErrorText(error));
     const int rows = SirdsPictureRows(first.Width, first.Height, width, first.PixelTall);
     const int64_t height = int64_t{rows} + SirdsGuideRows(settings);
     if (width > MaxGifSide || height > MaxGifSide || height * width > MaxFramePixels) {
-        return AnimationFailure("cannot write " + output + ": a frame would be " +
-                                std::to_string(width) + " x " + std::to_string(height) +
-                                " pixels; a GIF is at most " + std::to_string(MaxGifSide) +
-                                " a side, a frame at most " + std::to_string(MaxFramePixels) +
-                                " pixels; take a smaller --width");
+        return RenderFailure("cannot write " + output + ": a frame would be " +
+                             std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels; a GIF is at most " + std::to_string(MaxGifSide) +
+                             " a side, a frame at most " + std::to_string(MaxFramePixels) +
+                             " pixels; take a smaller --width");
     }
     AnimationColors colors;
     const std::string bad = ReadAnimationColors(options, colors);
-    if (!bad.empty()) return AnimationFailure(bad);
+    if (!bad.empty()) return RenderFailure(bad);
     const SirdsPaint paint = SirdsPaintOf(settings, colors.Textured ? &colors.Tile : nullptr);
 
     GifRowWriter writer;
     std::string reason;
     if (!BeginGifRows(writer, output, width, static_cast<int>(height), colors.Palette, reason)) {
-        return AnimationFailure("cannot write " + output + ": " + reason);
+        return RenderFailure("cannot write " + output + ": " + reason);
     }
     const int delay = options.DelayMs.value_or(DefaultFrameDelayMs) / 10;
     const SirdsRowSink sink = [&writer](const uint8_t* row, std::string& why) {
@@ -246,19 +237,19 @@ int RunSirdsAnimation(const std::vector<std::string>& inputs, const std::string&
         settings.Seed = AnimationFrameSeed(seed, static_cast<int>(i), options.FreshDots);
         if (!BeginGifFrame(writer, delay, reason)) {
             AbandonGifRows(writer);
-            return AnimationFailure("cannot write " + output + ": " + reason);
+            return RenderFailure("cannot write " + output + ": " + reason);
         }
         const SirdsStreamResult result =
             StreamSirdsPicture(stream, settings, *sources[i], paint, sink, reason);
         if (result != SirdsStreamResult::Done) {
             AbandonGifRows(writer);
-            return AnimationFailure(result == SirdsStreamResult::WriteFailed
-                                        ? "cannot write " + output + ": " + reason
-                                        : reason);
+            return RenderFailure(result == SirdsStreamResult::WriteFailed
+                                     ? "cannot write " + output + ": " + reason
+                                     : reason);
         }
         sources[i].reset();  // its reader and rows are done with
     }
     if (!FinishGifRows(writer, reason))
-        return AnimationFailure("cannot write " + output + ": " + reason);
+        return RenderFailure("cannot write " + output + ": " + reason);
     return 0;
 }

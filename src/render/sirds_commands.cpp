@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -23,6 +22,7 @@
 #include "files/drawing_file.h"
 #include "gfx/graph.h"
 #include "gfx/stroked_font.h"
+#include "render/command_line.h"
 #include "render/png_rows.h"
 #include "render/render.h"
 #include "render/sirds_animation.h"
@@ -38,11 +38,6 @@ constexpr int64_t MaxSirdsRows = MaxSirdsWidth;
 // this many bytes unless that leaves less than a row a thread.
 constexpr int SirdsBlockRowsEach = 3;
 constexpr int64_t SirdsBlockBytes = 4 << 20;
-
-static int EngineFailure(const std::string& message) {
-    std::cerr << "quorvantis-render: " << message << "\n";
-    return 1;
-}
 
 // ---- Options ----
 
@@ -85,7 +80,7 @@ EngineOptionKind EngineOptionKindOf(EngineCommand command, const std::string& na
     return EngineOptionKind::NotOurs;
 }
 
-static bool ParseWhole(const std::string& text, long low, long high, int& value) {
+bool ParseWhole(const std::string& text, long low, long high, int& value) {
     long number = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, number);
@@ -619,16 +614,16 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     settings.Seed = seed;
     DepthSource source;
     const std::string problem = BeginDepthSource(input, source);
-    if (!problem.empty()) return EngineFailure(problem);
+    if (!problem.empty()) return RenderFailure(problem);
 
     const int width = SirdsOutputWidth(options, source.Width);
     const SirdsError error = CheckSirdsSettings(settings, width);
-    if (error != SirdsError::None) return EngineFailure(SirdsErrorText(error));
+    if (error != SirdsError::None) return RenderFailure(SirdsErrorText(error));
     const int64_t rows64 = static_cast<int64_t>(
         SirdsPictureRows(source.Width, source.Height, width, source.PixelTall));
     const int guideRows = SirdsGuideRows(settings);
     if (rows64 + guideRows > MaxSirdsRows) {
-        return EngineFailure("cannot write " + output + ": the stereogram would be " +
+        return RenderFailure("cannot write " + output + ": the stereogram would be " +
                              std::to_string(width) + " x " + std::to_string(rows64 + guideRows) +
                              " pixels, more than " + std::to_string(MaxSirdsRows) +
                              " rows; take a smaller --width");
@@ -639,7 +634,7 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     const bool textured = options.Pattern.has_value();
     if (textured) {
         const std::string bad = ReadTextureTile(*options.Pattern, settings.GuideMarks, tile);
-        if (!bad.empty()) return EngineFailure(bad);
+        if (!bad.empty()) return RenderFailure(bad);
     }
     const SirdsPaint paint = SirdsPaintOf(settings, textured ? &tile : nullptr);
 
@@ -650,7 +645,7 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
                            : BeginPngRows(writer, output, width, guideRows + rows,
                                           textured ? tile.Colors : EnginePalette(settings.Colors),
                                           reason, textured ? PngDeflate::Small : PngDeflate::Quick);
-    if (!begun) return EngineFailure("cannot write " + output + ": " + reason);
+    if (!begun) return RenderFailure("cannot write " + output + ": " + reason);
     SirdsStream stream(width, rows, textured, options.Threads);
     const SirdsStreamResult result = StreamSirdsPicture(
         stream, settings, source, paint,
@@ -658,12 +653,12 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
         reason);
     if (result != SirdsStreamResult::Done) {
         AbandonPngRows(writer);
-        return EngineFailure(result == SirdsStreamResult::WriteFailed
+        return RenderFailure(result == SirdsStreamResult::WriteFailed
                                  ? "cannot write " + output + ": " + reason
                                  : reason);
     }
     if (!FinishPngRows(writer, reason))
-        return EngineFailure("cannot write " + output + ": " + reason);
+        return RenderFailure("cannot write " + output + ": " + reason);
     return 0;
 }
 
@@ -672,16 +667,16 @@ static int WriteGreyPicture(const std::string& output, const uint8_t* grey, int 
     PngRowWriter writer;
     std::string reason;
     if (!BeginPngRows(writer, output, width, height, {}, reason)) {
-        return EngineFailure("cannot write " + output + ": " + reason);
+        return RenderFailure("cannot write " + output + ": " + reason);
     }
     for (int y = 0; y < height; ++y) {
         if (!WritePngRow(writer, grey + static_cast<size_t>(y) * width, reason)) {
             AbandonPngRows(writer);
-            return EngineFailure("cannot write " + output + ": " + reason);
+            return RenderFailure("cannot write " + output + ": " + reason);
         }
     }
     if (!FinishPngRows(writer, reason)) {
-        return EngineFailure("cannot write " + output + ": " + reason);
+        return RenderFailure("cannot write " + output + ": " + reason);
     }
     return 0;
 }
@@ -692,10 +687,10 @@ int RunDecodeCommand(const std::string& input, const std::string& output,
                      const EngineOptions& options) {
     GreyPicture picture;
     std::string error;
-    if (!ReadGreyPng(input, picture, error)) return EngineFailure(error);
+    if (!ReadGreyPng(input, picture, error)) return RenderFailure(error);
     const SirdsDecodeSettings decode = DecodeSettingsOf(options);
     if (CheckSirdsDecodeSettings(decode, picture.Width) != SirdsError::None) {
-        return EngineFailure(input + ": " + std::to_string(picture.Width) +
+        return RenderFailure(input + ": " + std::to_string(picture.Width) +
                              " pixels wide, too narrow for separations up to " +
                              std::to_string(decode.MaxSeparation) +
                              " (the largest must be less than the width; see --max-sep)");
@@ -793,13 +788,13 @@ int RunTextCommand(const std::string& text, const std::string& output,
     bool drawable = false;
     for (unsigned char c : text) drawable = drawable || (TextGlyph(font, c) >= 0 && c != ' ');
     if (!drawable) {
-        return EngineFailure("no text to draw: \"" + text +
+        return RenderFailure("no text to draw: \"" + text +
                              "\" has no printable character of the font");
     }
     const TextDepthLayout layout = LayOutTextDepth(text, options.TextSize);
     if (layout.Width > MaxSirdsWidth ||
         static_cast<int64_t>(layout.Width) * layout.Height > MaxTextPixels) {
-        return EngineFailure("cannot write " + output + ": the picture would be " +
+        return RenderFailure("cannot write " + output + ": the picture would be " +
                              std::to_string(layout.Width) + " x " + std::to_string(layout.Height) +
                              " pixels, too large; take a smaller --size or less text");
     }

@@ -37,6 +37,8 @@ enum class EngineOptionKind { NotOurs, Flag, Value };
 // Whether name (an argument starting "--", without any "=value") is an option of the command, a
 // flag or one taking a value.
 EngineOptionKind EngineOptionKindOf(EngineCommand command, const std::string& name);
+// A whole number in decimal from low to high, nothing else in text; false when it is not.
+bool ParseWhole(const std::string& text, long low, long high, int& value);
 // Takes one option of EngineOptionKindOf's (value "" for a flag); "" or the usage error.
 std::string TakeEngineOption(const std::string& name, const std::string& value,
                              EngineOptions& options);
