@@ -429,10 +429,6 @@ std::vector<PngColor> EnginePalette(int colors) {
     return palette;
 }
 
-int NearestSourceIndex(int64_t i, int64_t from, int64_t to) {
-    return static_cast<int>((2 * i + 1) * from / (2 * to));
-}
-
 SirdsPaint SirdsPaintOf(const SirdsSettings& settings, const TextureTile* tile) {
     SirdsPaint paint;
     paint.Tile = tile;

@@ -51,10 +51,6 @@ uint32_t ColorKey(PngColor c);
 // The first `colors` entries of the engine's palette (SirdsPalette).
 std::vector<PngColor> EnginePalette(int colors);
 
-// The index of the output place `i` of `to` that takes its input from `from` places: the one under
-// its middle, floor((2i + 1) from / (2 to)) (nearest neighbour).
-int NearestSourceIndex(int64_t i, int64_t from, int64_t to);
-
 // How the rows are coloured: the engine's dots, or with a tile the tile stretched (nearest
 // neighbour) across the background's separation, as its colours' entries or, for a tile of more
 // than 256 colours, as RGB. The guide band's black and white are GuideIndex's entries.
