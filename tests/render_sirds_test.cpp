@@ -750,6 +750,9 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
         {{"sirds", gif}, 2, "or several inputs and an animated GIF"},
         {{"sirds", in, D + "missing.png", gif}, 1, "missing.png: no such file"},
         {{"sirds", in, D + "text.png", gif}, 1, "neither a drawing file nor a PNG picture"},
+        // Read as its frame is rendered: the frames before it written, then nothing left.
+        {{"sirds", in, D + "cut.png", gif}, 1, "cut.png: not a readable PNG picture"},
+        {{"sirds", in, drawing, D + "cut.png", gif, "--pattern", in}, 1, "cut.png: not a readable"},
         {{"sirds", in, drawing, gif, "--pattern", D + "missing.png"}, 1, "missing.png: no such"},
         {{"sirds", in, drawing, gif, "--width", "65536"}, 1, "at most 65535 a side"},
         {{"sirds", in, drawing, D + "no/such/dir.gif"}, 1, "cannot write"},

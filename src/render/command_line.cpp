@@ -134,7 +134,7 @@ static int UsageError(const std::string& message) {
     return 2;
 }
 
-static int Failure(const std::string& message) {
+int RenderFailure(const std::string& message) {
     std::cerr << "quorvantis-render: " << message << "\n";
     return 1;
 }
@@ -260,20 +260,21 @@ static int WritePicture(const std::string& path, const uint8_t* pixels, int widt
     std::string reason;
     if (!aspect) {
         if (!WriteIndexedPng(path, pixels, width, height, scale, FileKinds::StreamsToo, &reason)) {
-            return Failure("cannot write " + path + ": " + reason);
+            return RenderFailure("cannot write " + path + ": " + reason);
         }
         return 0;
     }
     const IndexedPicture shaped = ScreenShapedPicture(pixels, width, height, scale);
     if (shaped.Width == 0) {
-        return Failure("cannot write " + path + ": with --aspect the picture would be " +
-                       std::to_string(static_cast<long>(width) * scale) + " x " +
-                       std::to_string(ScreenShapedRows(height, scale)) + " pixels, more than " +
-                       std::to_string(MaxShapedPixels) + "; take a smaller --scale");
+        return RenderFailure("cannot write " + path + ": with --aspect the picture would be " +
+                             std::to_string(static_cast<long>(width) * scale) + " x " +
+                             std::to_string(ScreenShapedRows(height, scale)) +
+                             " pixels, more than " + std::to_string(MaxShapedPixels) +
+                             "; take a smaller --scale");
     }
     if (!WriteIndexedPng(path, shaped.Pixels.data(), shaped.Width, shaped.Height, 1,
                          FileKinds::StreamsToo, &reason)) {
-        return Failure("cannot write " + path + ": " + reason);
+        return RenderFailure("cannot write " + path + ": " + reason);
     }
     return 0;
 }
@@ -281,8 +282,8 @@ static int WritePicture(const std::string& path, const uint8_t* pixels, int widt
 static int RunStereo(const RenderOptions& options) {
     ImageBlock drawing;
     const std::string problem = ReadDrawing(options.Files[0], drawing);
-    if (!problem.empty()) return Failure(problem);
-    if (!OpenRenderGraphics()) return Failure("graphics mode refused");
+    if (!problem.empty()) return RenderFailure(problem);
+    if (!OpenRenderGraphics()) return RenderFailure("graphics mode refused");
     DrawStereogram(drawing, options.Seed ? *options.Seed : TimeOfDaySeed());
     const uint8_t* page = PagePixels(1);
     if (!options.Crop) {
@@ -308,7 +309,7 @@ static int RunStereoMap(const RenderOptions& options) {
     const std::string& output = options.Files[1];
     PngRowReader reader;
     std::string error;
-    if (!BeginPngRead(reader, input, PngRowForm::Grey8, error)) return Failure(error);
+    if (!BeginPngRead(reader, input, PngRowForm::Grey8, error)) return RenderFailure(error);
     MapStereogramRows field;
     BeginMapStereogram(field, reader.Width, reader.Height,
                        options.Seed ? *options.Seed : TimeOfDaySeed());
@@ -322,7 +323,7 @@ static int RunStereoMap(const RenderOptions& options) {
     std::string reason;
     if (!BeginPngRows(writer, output, width, rows, blackAndWhite, reason)) {
         EndPngRead(reader);
-        return Failure("cannot write " + output + ": " + reason);
+        return RenderFailure("cannot write " + output + ": " + reason);
     }
     uint8_t colorOf[256];
     for (int grey = 0; grey < 256; ++grey) colorOf[grey] = DepthColor(static_cast<uint8_t>(grey));
@@ -357,9 +358,10 @@ static int RunStereoMap(const RenderOptions& options) {
     if (!read || !written) {
         EndPngRead(reader);
         AbandonPngRows(writer);
-        return Failure(read ? "cannot write " + output + ": " + reason : error);
+        return RenderFailure(read ? "cannot write " + output + ": " + reason : error);
     }
-    if (!FinishPngRows(writer, reason)) return Failure("cannot write " + output + ": " + reason);
+    if (!FinishPngRows(writer, reason))
+        return RenderFailure("cannot write " + output + ": " + reason);
     return 0;
 }
 
@@ -367,23 +369,24 @@ static int RunStereoMap(const RenderOptions& options) {
 static int RunDepth(const RenderOptions& options) {
     PngRowReader reader;
     std::string error;
-    if (!BeginPngRead(reader, options.Files[0], PngRowForm::Grey8, error)) return Failure(error);
+    if (!BeginPngRead(reader, options.Files[0], PngRowForm::Grey8, error))
+        return RenderFailure(error);
     const DepthFit fit = options.SquarePixels ? DepthFit::SquarePixels : DepthFit::Screen;
     const DepthFitBox box = FitDepthPicture(reader.Width, reader.Height, fit);
     CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
     std::vector<uint8_t> greys(static_cast<size_t>(reader.Width));
     for (long y = 0; y < box.FitH; ++y) {
         while (reader.NextRow <= DepthFitSourceRow(box, y)) {
-            if (!ReadPngRow(reader, greys.data(), error)) return Failure(error);
+            if (!ReadPngRow(reader, greys.data(), error)) return RenderFailure(error);
         }
         FitDepthRow(box, y, greys.data(), canvas);
     }
-    if (!FinishPngRead(reader, error)) return Failure(error);
-    if (!OpenRenderGraphics()) return Failure("graphics mode refused");
+    if (!FinishPngRead(reader, error)) return RenderFailure(error);
+    if (!OpenRenderGraphics()) return RenderFailure("graphics mode refused");
     const ImageBlock block = CanvasToBlock(canvas);
     std::string reason;
     if (!WriteDrawingFile(options.Files[1], block, FileKinds::StreamsToo, &reason)) {
-        return Failure("cannot write " + options.Files[1] + ": " + reason);
+        return RenderFailure("cannot write " + options.Files[1] + ": " + reason);
     }
     return 0;
 }
@@ -391,8 +394,8 @@ static int RunDepth(const RenderOptions& options) {
 static int RunDepthMap(const RenderOptions& options) {
     ImageBlock drawing;
     const std::string problem = ReadDrawing(options.Files[0], drawing);
-    if (!problem.empty()) return Failure(problem);
-    if (!OpenRenderGraphics()) return Failure("graphics mode refused");
+    if (!problem.empty()) return RenderFailure(problem);
+    if (!OpenRenderGraphics()) return RenderFailure("graphics mode refused");
     const CanvasPixels canvas = BlockToCanvas(drawing);
     return WritePicture(options.Files[1], canvas.data(), CanvasWidth, CanvasHeight, options.Scale,
                         options.Aspect);

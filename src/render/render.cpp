@@ -128,13 +128,13 @@ DepthFitBox FitDepthPicture(int width, int height, DepthFit fit) {
 }
 
 long DepthFitSourceRow(const DepthFitBox& box, long y) {
-    return ((2 * y + 1) * box.Height) / (2 * box.FitH);
+    return NearestSourceIndex(y, box.Height, box.FitH);
 }
 
 void FitDepthRow(const DepthFitBox& box, long y, const uint8_t* greys, CanvasPixels& canvas) {
     uint8_t* row = &canvas[static_cast<size_t>((box.Top + y) * CanvasWidth + box.Left)];
     for (long x = 0; x < box.FitW; ++x)
-        row[x] = DepthColor(greys[((2 * x + 1) * box.Width) / (2 * box.FitW)]);
+        row[x] = DepthColor(greys[NearestSourceIndex(x, box.Width, box.FitW)]);
 }
 
 CanvasPixels DepthCanvas(const GreyPicture& picture, DepthFit fit) {
@@ -257,8 +257,11 @@ int ScreenShapedRows(int height, int scale) {
 
 int SourceRowForPictureRow(int y, int rows, int height) {
     if (height == ScreenHeight) return PageRowForPictureRow(y, rows);
-    return static_cast<int>((2 * static_cast<int64_t>(y) + 1) * height /
-                            (2 * static_cast<int64_t>(rows)));
+    return NearestSourceIndex(y, height, rows);
+}
+
+int NearestSourceIndex(int64_t i, int64_t from, int64_t to) {
+    return static_cast<int>((2 * i + 1) * from / (2 * to));
 }
 
 IndexedPicture ScreenShapedPicture(const uint8_t* pixels, int width, int height, int scale) {

@@ -140,10 +140,14 @@ StereoField MapStereogram(const std::vector<uint8_t>& colors, int width, int hei
 // round(height * K * 480 / 350). The whole screen, 350 rows, becomes exactly 480 * K.
 int ScreenShapedRows(int height, int scale);
 
-// The source row that row y of such a picture of `rows` rows shows, the nearest-row rule: the row
-// under its middle, floor((2y + 1) * height / (2 * rows)). The whole screen's rows are taken from
-// the machines' shared rule for the page at 4:3 (PageRowForPictureRow), so a picture of the page
-// made here is row for row one the machines make of it.
+// The place of `from` places (columns or rows) that output place i of `to` shows, by nearest
+// neighbour: the one under its middle, floor((2i + 1) from / (2 to)).
+int NearestSourceIndex(int64_t i, int64_t from, int64_t to);
+
+// The source row that row y of such a picture of `rows` rows shows, the nearest-row rule:
+// NearestSourceIndex(y, height, rows). The whole screen's rows are taken from the machines' shared
+// rule for the page at 4:3 (PageRowForPictureRow), so a picture of the page made here is row for
+// row one the machines make of it.
 int SourceRowForPictureRow(int y, int rows, int height);
 
 // The largest picture built at the screen's shape, in pixels: it is built whole before it is

@@ -1,39 +1,30 @@
-// The sirds command's animated GIFs: every input read as sirds reads it, each rendered by the
-// engine at the first one's size with the one palette of the animation, and streamed a block of
-// rows at a time into the GIF.
+// The sirds command's animated GIFs: every input read as sirds reads it, each rendered at the
+// first one's size with the one palette of the animation, and streamed through the sirds
+// command's block pipeline into the GIF.
 #include "render/sirds_animation.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <iostream>
-#include <thread>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
+#include "render/command_line.h"
 #include "render/gif_rows.h"
 #include "render/sirds_sources.h"
 #include "sirds/sirds.h"
 
-// The largest frame written, in pixels (guide rows included), as for a sirds picture.
+// The largest frame written, in pixels (guide rows included).
 constexpr int64_t MaxFramePixels = int64_t{1} << 30;
 
-static int AnimationFailure(const std::string& message) {
-    std::cerr << "quorvantis-render: " << message << "\n";
-    return 1;
-}
-
 std::string TakeAnimationDelay(const std::string& value, EngineOptions& options) {
-    long ms = 0;
-    const char* end = value.data() + value.size();
-    const auto [ptr, ec] = std::from_chars(value.data(), end, ms);
-    if (value.empty() || ec != std::errc() || ptr != end || ms < MinFrameDelayMs ||
-        ms > MaxFrameDelayMs || ms % 10 != 0) {
+    int ms = 0;
+    if (!ParseWhole(value, MinFrameDelayMs, MaxFrameDelayMs, ms) || ms % 10 != 0) {
         return "bad --delay (" + std::to_string(MinFrameDelayMs) + ".." +
                std::to_string(MaxFrameDelayMs) +
                " milliseconds in steps of 10: a GIF keeps hundredths of a second): " + value;
     }
-    options.DelayMs = static_cast<int>(ms);
+    options.DelayMs = ms;
     return "";
 }
 
@@ -75,12 +66,7 @@ struct AnimationColors {
     std::vector<PngColor> Palette;
     TextureTile Tile;  // Index valid for every pixel when textured
     bool Textured = false;
-    uint8_t GuideIndex[2] = {0, 1};  // the guide band's black and white
 };
-
-static uint32_t KeyOf(PngColor c) {
-    return uint32_t{c.R} << 16 | uint32_t{c.G} << 8 | c.B;
-}
 
 // The palette of a tile of more than 256 colours, by median cut: the box of colours (each
 // weighted by its pixels) that spans the widest range in one channel is split at its weighted
@@ -90,7 +76,7 @@ static std::vector<PngColor> MedianCutPalette(const std::vector<PngColor>& pixel
         uint32_t Key = 0, Count = 0;
     };
     std::unordered_map<uint32_t, uint32_t> counts;
-    for (PngColor c : pixels) ++counts[KeyOf(c)];
+    for (PngColor c : pixels) ++counts[ColorKey(c)];
     std::vector<Entry> entries;
     for (const auto& [key, count] : counts) entries.push_back({key, count});
     std::sort(entries.begin(), entries.end(),
@@ -167,14 +153,14 @@ static void ReduceTileColors(TextureTile& tile, bool guideMarks) {
     tile.Colors = MedianCutPalette(tile.Pixels, guideMarks ? 254 : 256);
     for (PngColor guide : {PngColor{0, 0, 0}, PngColor{255, 255, 255}}) {
         const bool held = std::any_of(tile.Colors.begin(), tile.Colors.end(),
-                                      [&](PngColor c) { return KeyOf(c) == KeyOf(guide); });
+                                      [&](PngColor c) { return ColorKey(c) == ColorKey(guide); });
         if (guideMarks && !held) tile.Colors.push_back(guide);
     }
     std::unordered_map<uint32_t, uint8_t> nearest;
     tile.Index.resize(tile.Pixels.size());
     for (size_t i = 0; i < tile.Pixels.size(); ++i) {
         const PngColor p = tile.Pixels[i];
-        const auto found = nearest.find(KeyOf(p));
+        const auto found = nearest.find(ColorKey(p));
         if (found != nearest.end()) {
             tile.Index[i] = found->second;
             continue;
@@ -189,7 +175,7 @@ static void ReduceTileColors(TextureTile& tile, bool guideMarks) {
                 best = static_cast<int>(e);
             }
         }
-        tile.Index[i] = nearest[KeyOf(p)] = static_cast<uint8_t>(best);
+        tile.Index[i] = nearest[ColorKey(p)] = static_cast<uint8_t>(best);
     }
 }
 
@@ -205,122 +191,65 @@ static std::string ReadAnimationColors(const EngineOptions& options, AnimationCo
     if (tile.Colors.empty()) ReduceTileColors(tile, options.Settings.GuideMarks);
     colors.Palette = tile.Colors;
     while (colors.Palette.size() < 2) colors.Palette.push_back({});
-    for (size_t i = 0; i < colors.Palette.size(); ++i) {
-        if (KeyOf(colors.Palette[i]) == 0) colors.GuideIndex[0] = static_cast<uint8_t>(i);
-        if (KeyOf(colors.Palette[i]) == 0xFFFFFF) colors.GuideIndex[1] = static_cast<uint8_t>(i);
-    }
     return "";
-}
-
-// ---- Frames ----
-
-// Where each of `to` output places takes its input from: the one under its middle.
-static std::vector<int> NearestOf(int from, int to) {
-    std::vector<int> of(static_cast<size_t>(to));
-    for (int i = 0; i < to; ++i) {
-        of[static_cast<size_t>(i)] =
-            static_cast<int>((2 * int64_t{i} + 1) * from / (2 * int64_t{to}));
-    }
-    return of;
-}
-
-// One frame: the guide band, then the source scaled to width x rows and rendered, block by block.
-static bool WriteFrame(GifRowWriter& writer, const SirdsSettings& settings,
-                       const DepthPicture& source, int rows, const AnimationColors& colors,
-                       int threads, std::string& reason) {
-    const int width = writer.Width;
-    std::vector<uint8_t> line(static_cast<size_t>(width));
-    for (int g = 0; g < SirdsGuideRows(settings); ++g) {
-        RenderSirdsGuideRow(settings, width, g, line.data());
-        for (uint8_t& v : line) v = colors.GuideIndex[v ? 1 : 0];
-        if (!WriteGifRow(writer, line.data(), reason)) return false;
-    }
-    const std::vector<int> columnOf = NearestOf(source.Width, width);
-    const std::vector<int> rowOf = NearestOf(source.Height, rows);
-    const TextureTile& tile = colors.Tile;
-    const int tileWidth = SirdsTileWidth(settings);
-    const std::vector<int> tileColumnOf =
-        colors.Textured ? NearestOf(tile.Width, tileWidth) : std::vector<int>{};
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int block = static_cast<int>(std::clamp<int64_t>(
-        int64_t{8} * (threads > 0 ? threads : cores), 1, std::max<int64_t>(1, (1 << 22) / width)));
-    std::vector<float> depth(static_cast<size_t>(block) * width);
-    std::vector<uint8_t> dots(colors.Textured ? 0 : depth.size());
-    std::vector<int32_t> sources(colors.Textured ? depth.size() : 0);
-    for (int first = 0; first < rows; first += block) {
-        const int count = std::min(block, rows - first);
-        for (int r = 0; r < count; ++r) {
-            const float* in =
-                source.Depth.data() + static_cast<size_t>(rowOf[first + r]) * source.Width;
-            float* out = depth.data() + static_cast<size_t>(r) * width;
-            for (int x = 0; x < width; ++x) out[x] = in[columnOf[x]];
-        }
-        if (colors.Textured) {
-            RenderSirdsSourceRows(settings, depth.data(), width, count, first, sources.data(),
-                                  threads);
-        } else {
-            RenderSirdsRows(settings, depth.data(), width, count, first, dots.data(), threads);
-        }
-        for (int r = 0; r < count; ++r) {
-            const size_t at = static_cast<size_t>(r) * width;
-            if (colors.Textured) {
-                const size_t tileRow = static_cast<size_t>((first + r) % tile.Height) * tile.Width;
-                for (int x = 0; x < width; ++x) {
-                    line[x] = tile.Index[tileRow + tileColumnOf[sources[at + x] % tileWidth]];
-                }
-            }
-            if (!WriteGifRow(writer, colors.Textured ? line.data() : dots.data() + at, reason)) {
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 int RunSirdsAnimation(const std::vector<std::string>& inputs, const std::string& output,
                       EngineOptions options, uint32_t seed) {
     SirdsSettings& settings = options.Settings;
-    // Every input first, so a bad one costs nothing written.
-    std::vector<DepthPicture> sources(inputs.size());
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        const std::string problem = ReadDepthPicture(inputs[i], sources[i]);
-        if (!problem.empty()) return AnimationFailure(problem);
+    // Every input opened and its header read first, so a missing or unreadable one costs nothing
+    // written; each frame's rows are then read as it is rendered.
+    std::vector<std::unique_ptr<DepthSource>> sources;
+    for (const std::string& input : inputs) {
+        sources.push_back(std::make_unique<DepthSource>());
+        const std::string problem = BeginDepthSource(input, *sources.back());
+        if (!problem.empty()) return RenderFailure(problem);
     }
-    const DepthPicture& first = sources.front();
-    int width = first.Width;
-    if (options.Width) width = *options.Width;
-    if (options.WidthInches)
-        width = static_cast<int>(std::lround(*options.WidthInches * settings.Dpi));
+    const DepthSource& first = *sources.front();
+    const int width = SirdsOutputWidth(options, first.Width);
     const SirdsError error = CheckSirdsSettings(settings, width);
-    if (error != SirdsError::None) return AnimationFailure(SirdsErrorText(error));
+    if (error != SirdsError::None) return RenderFailure(SirdsErrorText(error));
     const int rows = SirdsPictureRows(first.Width, first.Height, width, first.PixelTall);
     const int64_t height = int64_t{rows} + SirdsGuideRows(settings);
     if (width > MaxGifSide || height > MaxGifSide || height * width > MaxFramePixels) {
-        return AnimationFailure("cannot write " + output + ": a frame would be " +
-                                std::to_string(width) + " x " + std::to_string(height) +
-                                " pixels; a GIF is at most " + std::to_string(MaxGifSide) +
-                                " a side, a frame at most " + std::to_string(MaxFramePixels) +
-                                " pixels; take a smaller --width");
+        return RenderFailure("cannot write " + output + ": a frame would be " +
+                             std::to_string(width) + " x " + std::to_string(height) +
+                             " pixels; a GIF is at most " + std::to_string(MaxGifSide) +
+                             " a side, a frame at most " + std::to_string(MaxFramePixels) +
+                             " pixels; take a smaller --width");
     }
     AnimationColors colors;
     const std::string bad = ReadAnimationColors(options, colors);
-    if (!bad.empty()) return AnimationFailure(bad);
+    if (!bad.empty()) return RenderFailure(bad);
+    const SirdsPaint paint = SirdsPaintOf(settings, colors.Textured ? &colors.Tile : nullptr);
 
     GifRowWriter writer;
     std::string reason;
     if (!BeginGifRows(writer, output, width, static_cast<int>(height), colors.Palette, reason)) {
-        return AnimationFailure("cannot write " + output + ": " + reason);
+        return RenderFailure("cannot write " + output + ": " + reason);
     }
     const int delay = options.DelayMs.value_or(DefaultFrameDelayMs) / 10;
+    const SirdsRowSink sink = [&writer](const uint8_t* row, std::string& why) {
+        return WriteGifRow(writer, row, why);
+    };
+    SirdsStream stream(width, rows, colors.Textured, options.Threads);
     for (size_t i = 0; i < sources.size(); ++i) {
         settings.Seed = AnimationFrameSeed(seed, static_cast<int>(i), options.FreshDots);
-        if (!BeginGifFrame(writer, delay, reason) ||
-            !WriteFrame(writer, settings, sources[i], rows, colors, options.Threads, reason)) {
+        if (!BeginGifFrame(writer, delay, reason)) {
             AbandonGifRows(writer);
-            return AnimationFailure("cannot write " + output + ": " + reason);
+            return RenderFailure("cannot write " + output + ": " + reason);
         }
+        const SirdsStreamResult result =
+            StreamSirdsPicture(stream, settings, *sources[i], paint, sink, reason);
+        if (result != SirdsStreamResult::Done) {
+            AbandonGifRows(writer);
+            return RenderFailure(result == SirdsStreamResult::WriteFailed
+                                     ? "cannot write " + output + ": " + reason
+                                     : reason);
+        }
+        sources[i].reset();  // its reader and rows are done with
     }
     if (!FinishGifRows(writer, reason))
-        return AnimationFailure("cannot write " + output + ": " + reason);
+        return RenderFailure("cannot write " + output + ": " + reason);
     return 0;
 }

@@ -31,10 +31,11 @@ std::string CheckAnimationOptions(const std::vector<std::string>& inputs, const 
 uint32_t AnimationFrameSeed(uint32_t seed, int frame, bool freshDots);
 
 // Writes the animation of the inputs, one frame each in order, through the careful writer. Every
-// input is read before anything is written. The frames take the first one's size, as sirds makes
-// it; a later input of another size is scaled to it (nearest neighbour, its own shape not kept).
-// With --pattern, a tile of more than 256 colours (with the guide marks' black and white) is
-// reduced to 256 by median cut, so the GIF's one palette holds it. Returns the exit status, its
-// message on standard error.
+// input is opened and its header read before anything is written; a frame's rows are read as it is
+// rendered, and a failure then leaves nothing of the animation. The frames take the first one's
+// size, as sirds makes it; a later input of another size is scaled to it (nearest neighbour, its
+// own shape not kept). With --pattern, a tile of more than 256 colours (with the guide marks' black
+// and white) is reduced to 256 by median cut, so the GIF's one palette holds it. Returns the exit
+// status, its message on standard error.
 int RunSirdsAnimation(const std::vector<std::string>& inputs, const std::string& output,
                       EngineOptions options, uint32_t seed);

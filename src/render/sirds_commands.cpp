@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -23,10 +22,12 @@
 #include "files/drawing_file.h"
 #include "gfx/graph.h"
 #include "gfx/stroked_font.h"
+#include "render/command_line.h"
 #include "render/png_rows.h"
 #include "render/render.h"
 #include "render/sirds_animation.h"
 #include "render/sirds_sources.h"
+#include "sirds/threads.h"
 
 // The most rows a stereogram has, guide rows included: as many as its widest row has pixels.
 constexpr int64_t MaxSirdsRows = MaxSirdsWidth;
@@ -37,11 +38,6 @@ constexpr int64_t MaxSirdsRows = MaxSirdsWidth;
 // this many bytes unless that leaves less than a row a thread.
 constexpr int SirdsBlockRowsEach = 3;
 constexpr int64_t SirdsBlockBytes = 4 << 20;
-
-static int EngineFailure(const std::string& message) {
-    std::cerr << "quorvantis-render: " << message << "\n";
-    return 1;
-}
 
 // ---- Options ----
 
@@ -84,7 +80,7 @@ EngineOptionKind EngineOptionKindOf(EngineCommand command, const std::string& na
     return EngineOptionKind::NotOurs;
 }
 
-static bool ParseWhole(const std::string& text, long low, long high, int& value) {
+bool ParseWhole(const std::string& text, long low, long high, int& value) {
     long number = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, number);
@@ -223,21 +219,6 @@ int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
     return static_cast<int>(std::clamp(rows, 1.0, 2147483647.0));
 }
 
-// The input as depth, a row at a time: a drawing's canvas, held whole (it is small), or a PNG's
-// rows read in turn as grey, 8 bits a value when the picture holds no more, else 16.
-struct DepthSource {
-    int Width = 0, Height = 0;
-    double PixelTall = 1;
-    bool Png = false;
-    CanvasPixels Canvas;
-    float ColorDepth[256] = {};
-    PngRowReader Reader;
-    std::vector<uint8_t> Grey8;
-    std::vector<uint16_t> Grey16;
-    std::vector<float> Row;  // the depth of row Held
-    int Held = -1;
-};
-
 static bool HasPngSignature(uint8_t (&bytes)[8], size_t count) {
     return count == 8 && png_sig_cmp(bytes, 0, 8) == 0;
 }
@@ -285,9 +266,7 @@ static std::string OpenPictureInput(const std::string& name, const std::string& 
     return read;
 }
 
-// Opens the input and tells a drawing file from a PNG by its content: a drawing is read whole, a
-// PNG's header only. "" or the failure.
-static std::string BeginDepthSource(const std::string& name, DepthSource& source) {
+std::string BeginDepthSource(const std::string& name, DepthSource& source) {
     int fd = -1;
     uint8_t start[8];
     size_t got = 0;
@@ -357,27 +336,9 @@ static bool DepthSourceRow(DepthSource& source, int y, std::string& error) {
     return true;
 }
 
-std::string ReadDepthPicture(const std::string& name, DepthPicture& picture) {
-    DepthSource source;
-    const std::string problem = BeginDepthSource(name, source);
-    if (!problem.empty()) return problem;
-    picture.Width = source.Width;
-    picture.Height = source.Height;
-    picture.PixelTall = source.PixelTall;
-    picture.Depth.resize(static_cast<size_t>(source.Width) * source.Height);
-    std::string error;
-    for (int y = 0; y < source.Height; ++y) {
-        if (!DepthSourceRow(source, y, error)) return error;
-        std::copy(source.Row.begin(), source.Row.end(),
-                  picture.Depth.begin() + static_cast<ptrdiff_t>(y) * source.Width);
-    }
-    if (source.Png && !FinishPngRead(source.Reader, error)) return error;
-    return "";
-}
-
 // ---- Texture tiles ----
 
-static uint32_t ColorKey(PngColor c) {
+uint32_t ColorKey(PngColor c) {
     return static_cast<uint32_t>(c.R) << 16 | static_cast<uint32_t>(c.G) << 8 | c.B;
 }
 
@@ -459,15 +420,6 @@ std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTil
 
 // ---- sirds ----
 
-// A block of the stereogram's rows on its way from the input to the output: Count rows from row
-// First, their depth and then, rendered, their dots or, with a texture, their sources.
-struct SirdsBlock {
-    int First = 0, Count = 0;
-    std::vector<float> Depth;
-    std::vector<uint8_t> Dots;
-    std::vector<int32_t> Sources;
-};
-
 std::vector<PngColor> EnginePalette(int colors) {
     std::vector<PngColor> palette(static_cast<size_t>(colors));
     for (int i = 0; i < colors; ++i) {
@@ -477,132 +429,94 @@ std::vector<PngColor> EnginePalette(int colors) {
     return palette;
 }
 
-int RunSirdsCommand(const std::string& input, const std::string& output, EngineOptions options,
-                    uint32_t seed) {
-    SirdsSettings& settings = options.Settings;
-    settings.Seed = seed;
-    DepthSource source;
-    const std::string problem = BeginDepthSource(input, source);
-    if (!problem.empty()) return EngineFailure(problem);
-
-    int width = source.Width;
-    if (options.Width) width = *options.Width;
-    if (options.WidthInches) width = static_cast<int>(InchesWidth(options));
-    const SirdsError error = CheckSirdsSettings(settings, width);
-    if (error != SirdsError::None) return EngineFailure(SirdsErrorText(error));
-    const int64_t rows64 = static_cast<int64_t>(
-        SirdsPictureRows(source.Width, source.Height, width, source.PixelTall));
-    const int guideRows = SirdsGuideRows(settings);
-    if (rows64 + guideRows > MaxSirdsRows) {
-        return EngineFailure("cannot write " + output + ": the stereogram would be " +
-                             std::to_string(width) + " x " + std::to_string(rows64 + guideRows) +
-                             " pixels, more than " + std::to_string(MaxSirdsRows) +
-                             " rows; take a smaller --width");
-    }
-    const int rows = static_cast<int>(rows64);
-
-    // Each output column and row shows the source pixel under its middle (nearest neighbour).
-    std::vector<int> columnOf(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        columnOf[static_cast<size_t>(x)] = static_cast<int>(
-            (2 * static_cast<int64_t>(x) + 1) * source.Width / (2 * static_cast<int64_t>(width)));
-    }
-
-    // With a texture, the tile stretched (nearest neighbour) across the background's separation.
-    TextureTile tile;
-    const bool textured = options.Pattern.has_value();
-    if (textured) {
-        const std::string bad = ReadTextureTile(*options.Pattern, settings.GuideMarks, tile);
-        if (!bad.empty()) return EngineFailure(bad);
-    }
-    const bool rgb = textured && tile.Colors.empty();
-    const int tileWidth = SirdsTileWidth(settings);
-    std::vector<int> tileColumnOf;
-    if (textured) {
-        tileColumnOf.resize(static_cast<size_t>(tileWidth));
-        for (int j = 0; j < tileWidth; ++j) {
-            tileColumnOf[static_cast<size_t>(j)] = static_cast<int>(
-                (2 * static_cast<int64_t>(j) + 1) * tile.Width / (2 * int64_t{tileWidth}));
-        }
+SirdsPaint SirdsPaintOf(const SirdsSettings& settings, const TextureTile* tile) {
+    SirdsPaint paint;
+    paint.Tile = tile;
+    if (tile == nullptr) return paint;
+    paint.Rgb = tile->Colors.empty();
+    paint.TileWidth = SirdsTileWidth(settings);
+    paint.TileColumnOf.resize(static_cast<size_t>(paint.TileWidth));
+    for (int j = 0; j < paint.TileWidth; ++j) {
+        paint.TileColumnOf[static_cast<size_t>(j)] =
+            NearestSourceIndex(j, tile->Width, paint.TileWidth);
     }
     // The guide band's colour indices 0 and 1 as the output holds them.
-    uint8_t guideIndex[2] = {0, 1};
-    if (textured && !rgb) {
-        for (size_t i = 0; i < tile.Colors.size(); ++i) {
-            if (ColorKey(tile.Colors[i]) == 0) guideIndex[0] = static_cast<uint8_t>(i);
-            if (ColorKey(tile.Colors[i]) == 0xFFFFFF) guideIndex[1] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < tile->Colors.size(); ++i) {
+        if (ColorKey(tile->Colors[i]) == 0) paint.GuideIndex[0] = static_cast<uint8_t>(i);
+        if (ColorKey(tile->Colors[i]) == 0xFFFFFF) paint.GuideIndex[1] = static_cast<uint8_t>(i);
+    }
+    return paint;
+}
+
+SirdsStream::SirdsStream(int width, int rows, bool textured, int threads)
+    : Width(width),
+      Rows(rows),
+      Threads(SirdsThreadCount(threads)),
+      Work(std::min(SirdsThreadCount(threads), rows)) {
+    const int64_t rowBytes = int64_t{width} * (sizeof(float) + (textured ? sizeof(int32_t) : 1));
+    Block = static_cast<int>(
+        std::clamp<int64_t>(int64_t{SirdsBlockRowsEach} * Threads, 1,
+                            std::max<int64_t>(Threads, SirdsBlockBytes / rowBytes)));
+    for (SirdsBlock& b : Blocks) {
+        b.Depth.resize(static_cast<size_t>(Block) * width);
+        if (textured) {
+            b.Sources.resize(static_cast<size_t>(Block) * width);
+        } else {
+            b.Dots.resize(static_cast<size_t>(Block) * width);
         }
     }
+}
 
-    PngRowWriter writer;
-    std::string reason;
-    const bool begun =
-        rgb ? BeginPngRgbRows(writer, output, width, guideRows + rows, reason)
-            : BeginPngRows(writer, output, width, guideRows + rows,
-                           textured ? tile.Colors : EnginePalette(settings.Colors), reason,
-                           textured ? PngDeflate::Small : PngDeflate::Quick);
-    if (!begun) return EngineFailure("cannot write " + output + ": " + reason);
+SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings,
+                                     DepthSource& source, const SirdsPaint& paint,
+                                     const SirdsRowSink& sink, std::string& message) {
+    const int width = stream.Width, rows = stream.Rows, block = stream.Block;
+    const int threads = stream.Threads;
+    const bool textured = paint.Tile != nullptr, rgb = paint.Rgb;
+    // Each output column shows the source pixel under its middle (nearest neighbour).
+    std::vector<int> columnOf(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        columnOf[static_cast<size_t>(x)] = NearestSourceIndex(x, source.Width, width);
+    }
     std::vector<uint8_t> line(static_cast<size_t>(width));
     std::vector<uint8_t> rgbLine(rgb ? static_cast<size_t>(width) * 3 : 0);
-    bool ok = true;
-    for (int g = 0; g < guideRows && ok; ++g) {
+    for (int g = 0; g < SirdsGuideRows(settings); ++g) {
         RenderSirdsGuideRow(settings, width, g, line.data());
         if (rgb) {
             for (int x = 0; x < width; ++x)
                 std::fill_n(&rgbLine[x * size_t{3}], 3, line[x] ? 255 : 0);
-            ok = WritePngRow(writer, rgbLine.data(), reason);
         } else {
-            if (textured) {
-                for (uint8_t& v : line) v = guideIndex[v];
-            }
-            ok = WritePngRow(writer, line.data(), reason);
+            for (uint8_t& v : line) v = paint.GuideIndex[v ? 1 : 0];
+        }
+        if (!sink(rgb ? rgbLine.data() : line.data(), message)) {
+            return SirdsStreamResult::WriteFailed;
         }
     }
-    // Blocks of rows, a few for each thread, rendered together and then written in order; the
-    // source's rows are read as the block's rows come to them. With more than one thread, while a
-    // block is rendered the next one's rows are read and the one before is written, each on a
-    // thread of its own, so the input's decoding and the output's encoding, which no two threads
-    // can share, run beside the rendering rather than before and after it.
-    const int threads = options.Threads > 0
-                            ? options.Threads
-                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int64_t rowBytes = int64_t{width} * (sizeof(float) + (textured ? sizeof(int32_t) : 1));
-    const int block = static_cast<int>(
-        std::clamp<int64_t>(int64_t{SirdsBlockRowsEach} * threads, 1,
-                            std::max<int64_t>(threads, SirdsBlockBytes / rowBytes)));
-    SirdsRowsWork work(std::min(threads, rows));
-    SirdsBlock blocks[2];
-    for (SirdsBlock& b : blocks) {
-        b.Depth.resize(static_cast<size_t>(block) * width);
-        if (textured) {
-            b.Sources.resize(static_cast<size_t>(block) * width);
-        } else {
-            b.Dots.resize(static_cast<size_t>(block) * width);
-        }
-    }
+    const TextureTile* tile = paint.Tile;
     // Writes a rendered block's rows; false with the reason.
     const auto writeBlock = [&](const SirdsBlock& b, std::vector<uint8_t>& indices,
                                 std::vector<uint8_t>& colours, std::string& why) {
         for (int r = 0; r < b.Count; ++r) {
             const size_t offset = static_cast<size_t>(r) * width;
             if (!textured) {
-                if (!WritePngRow(writer, b.Dots.data() + offset, why)) return false;
+                if (!sink(b.Dots.data() + offset, why)) return false;
                 continue;
             }
             const int32_t* from = b.Sources.data() + offset;
-            const size_t tileRow = static_cast<size_t>((b.First + r) % tile.Height) * tile.Width;
+            const size_t tileRow = static_cast<size_t>((b.First + r) % tile->Height) * tile->Width;
             for (int x = 0; x < width; ++x) {
-                const size_t at = tileRow + static_cast<size_t>(tileColumnOf[from[x] % tileWidth]);
+                const size_t at =
+                    tileRow + static_cast<size_t>(paint.TileColumnOf[from[x] % paint.TileWidth]);
                 if (rgb) {
-                    const PngColor c = tile.Pixels[at];
+                    const PngColor c = tile->Pixels[at];
                     colours[x * size_t{3}] = c.R;
                     colours[x * size_t{3} + 1] = c.G;
                     colours[x * size_t{3} + 2] = c.B;
                 } else {
-                    indices[x] = tile.Index[at];
+                    indices[x] = tile->Index[at];
                 }
             }
-            if (!WritePngRow(writer, rgb ? colours.data() : indices.data(), why)) return false;
+            if (!sink(rgb ? colours.data() : indices.data(), why)) return false;
         }
         return true;
     };
@@ -610,9 +524,7 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     // Nothing else of b is touched: its rows before may still be being written.
     const auto readBlock = [&](SirdsBlock& b, int first, std::string& why) {
         for (int r = 0; r < std::min(block, rows - first); ++r) {
-            const int64_t y = first + r;
-            const int sourceRow =
-                static_cast<int>((2 * y + 1) * source.Height / (2 * int64_t{rows}));
+            const int sourceRow = NearestSourceIndex(first + r, source.Height, rows);
             if (!DepthSourceRow(source, sourceRow, why)) return false;
             float* out = b.Depth.data() + static_cast<size_t>(r) * width;
             if (width == source.Width) {  // every column its own: a plain copy
@@ -623,6 +535,11 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
         }
         return true;
     };
+    // Blocks of rows, a few for each thread, rendered together and then written in order; the
+    // source's rows are read as the block's rows come to them. With more than one thread, while a
+    // block is rendered the next one's rows are read and the one before is written, each on a
+    // thread of its own, so the input's decoding and the output's encoding, which no two threads
+    // can share, run beside the rendering rather than before and after it.
     // Runs step on a thread of its own when there are threads to spare, else here at once.
     const auto beside = [&](std::thread& thread, const auto& step) {
         if (threads > 1) {
@@ -635,12 +552,13 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
         }
         step();
     };
+    SirdsBlock* blocks = stream.Blocks;
     std::thread reading, writing;  // read the block after the one rendered, write the one before
     bool read = true, written = true;
     std::string readError, writeReason;
     std::vector<uint8_t> writerLine(line.size()), writerRgbLine(rgbLine.size());
-    if (ok) read = readBlock(blocks[0], 0, readError);
-    for (int first = 0, n = 0; first < rows && ok && read; first += block, ++n) {
+    read = readBlock(blocks[0], 0, readError);
+    for (int first = 0, n = 0; first < rows && read; first += block, ++n) {
         SirdsBlock& b = blocks[n % 2];
         SirdsBlock& next = blocks[(n + 1) % 2];  // its rows are still being written meanwhile
         b.First = first;
@@ -651,13 +569,14 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
             });
         }
         if (textured) {
-            RenderSirdsSourceRows(settings, b.Depth.data(), width, b.Count, first,
-                                  b.Sources.data(), work);
+            RenderSirdsSourceRows(settings, b.Depth.data(), width, b.Count, first, b.Sources.data(),
+                                  stream.Work);
         } else {
-            RenderSirdsRows(settings, b.Depth.data(), width, b.Count, first, b.Dots.data(), work);
+            RenderSirdsRows(settings, b.Depth.data(), width, b.Count, first, b.Dots.data(),
+                            stream.Work);
         }
         if (writing.joinable()) writing.join();
-        ok = written;
+        const bool ok = written;
         if (reading.joinable()) reading.join();
         if (!ok || !read) break;
         // The block itself, not the name of it here, which is the next one's once this turn ends.
@@ -667,18 +586,75 @@ int RunSirdsCommand(const std::string& input, const std::string& output, EngineO
     }
     if (writing.joinable()) writing.join();
     if (reading.joinable()) reading.join();
-    if (ok && !written) {
-        ok = false;
-        reason = writeReason;
+    if (!written) {
+        message = writeReason;
+        return SirdsStreamResult::WriteFailed;
     }
     // A PNG is read to its end, so a picture damaged after its last row used is refused too.
-    if (read && ok && source.Png) read = FinishPngRead(source.Reader, readError);
-    if (!read || !ok) {
+    if (read && source.Png) read = FinishPngRead(source.Reader, readError);
+    if (!read) {
+        message = readError;
+        return SirdsStreamResult::ReadFailed;
+    }
+    return SirdsStreamResult::Done;
+}
+
+int SirdsOutputWidth(const EngineOptions& options, int sourceWidth) {
+    if (options.WidthInches) return static_cast<int>(InchesWidth(options));
+    return options.Width.value_or(sourceWidth);
+}
+
+int RunSirdsCommand(const std::string& input, const std::string& output, EngineOptions options,
+                    uint32_t seed) {
+    SirdsSettings& settings = options.Settings;
+    settings.Seed = seed;
+    DepthSource source;
+    const std::string problem = BeginDepthSource(input, source);
+    if (!problem.empty()) return RenderFailure(problem);
+
+    const int width = SirdsOutputWidth(options, source.Width);
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return RenderFailure(SirdsErrorText(error));
+    const int64_t rows64 = static_cast<int64_t>(
+        SirdsPictureRows(source.Width, source.Height, width, source.PixelTall));
+    const int guideRows = SirdsGuideRows(settings);
+    if (rows64 + guideRows > MaxSirdsRows) {
+        return RenderFailure("cannot write " + output + ": the stereogram would be " +
+                             std::to_string(width) + " x " + std::to_string(rows64 + guideRows) +
+                             " pixels, more than " + std::to_string(MaxSirdsRows) +
+                             " rows; take a smaller --width");
+    }
+    const int rows = static_cast<int>(rows64);
+
+    TextureTile tile;
+    const bool textured = options.Pattern.has_value();
+    if (textured) {
+        const std::string bad = ReadTextureTile(*options.Pattern, settings.GuideMarks, tile);
+        if (!bad.empty()) return RenderFailure(bad);
+    }
+    const SirdsPaint paint = SirdsPaintOf(settings, textured ? &tile : nullptr);
+
+    PngRowWriter writer;
+    std::string reason;
+    const bool begun = paint.Rgb
+                           ? BeginPngRgbRows(writer, output, width, guideRows + rows, reason)
+                           : BeginPngRows(writer, output, width, guideRows + rows,
+                                          textured ? tile.Colors : EnginePalette(settings.Colors),
+                                          reason, textured ? PngDeflate::Small : PngDeflate::Quick);
+    if (!begun) return RenderFailure("cannot write " + output + ": " + reason);
+    SirdsStream stream(width, rows, textured, options.Threads);
+    const SirdsStreamResult result = StreamSirdsPicture(
+        stream, settings, source, paint,
+        [&writer](const uint8_t* row, std::string& why) { return WritePngRow(writer, row, why); },
+        reason);
+    if (result != SirdsStreamResult::Done) {
         AbandonPngRows(writer);
-        return EngineFailure(read ? "cannot write " + output + ": " + reason : readError);
+        return RenderFailure(result == SirdsStreamResult::WriteFailed
+                                 ? "cannot write " + output + ": " + reason
+                                 : reason);
     }
     if (!FinishPngRows(writer, reason))
-        return EngineFailure("cannot write " + output + ": " + reason);
+        return RenderFailure("cannot write " + output + ": " + reason);
     return 0;
 }
 
@@ -687,16 +663,16 @@ static int WriteGreyPicture(const std::string& output, const uint8_t* grey, int 
     PngRowWriter writer;
     std::string reason;
     if (!BeginPngRows(writer, output, width, height, {}, reason)) {
-        return EngineFailure("cannot write " + output + ": " + reason);
+        return RenderFailure("cannot write " + output + ": " + reason);
     }
     for (int y = 0; y < height; ++y) {
         if (!WritePngRow(writer, grey + static_cast<size_t>(y) * width, reason)) {
             AbandonPngRows(writer);
-            return EngineFailure("cannot write " + output + ": " + reason);
+            return RenderFailure("cannot write " + output + ": " + reason);
         }
     }
     if (!FinishPngRows(writer, reason)) {
-        return EngineFailure("cannot write " + output + ": " + reason);
+        return RenderFailure("cannot write " + output + ": " + reason);
     }
     return 0;
 }
@@ -707,10 +683,10 @@ int RunDecodeCommand(const std::string& input, const std::string& output,
                      const EngineOptions& options) {
     GreyPicture picture;
     std::string error;
-    if (!ReadGreyPng(input, picture, error)) return EngineFailure(error);
+    if (!ReadGreyPng(input, picture, error)) return RenderFailure(error);
     const SirdsDecodeSettings decode = DecodeSettingsOf(options);
     if (CheckSirdsDecodeSettings(decode, picture.Width) != SirdsError::None) {
-        return EngineFailure(input + ": " + std::to_string(picture.Width) +
+        return RenderFailure(input + ": " + std::to_string(picture.Width) +
                              " pixels wide, too narrow for separations up to " +
                              std::to_string(decode.MaxSeparation) +
                              " (the largest must be less than the width; see --max-sep)");
@@ -808,13 +784,13 @@ int RunTextCommand(const std::string& text, const std::string& output,
     bool drawable = false;
     for (unsigned char c : text) drawable = drawable || (TextGlyph(font, c) >= 0 && c != ' ');
     if (!drawable) {
-        return EngineFailure("no text to draw: \"" + text +
+        return RenderFailure("no text to draw: \"" + text +
                              "\" has no printable character of the font");
     }
     const TextDepthLayout layout = LayOutTextDepth(text, options.TextSize);
     if (layout.Width > MaxSirdsWidth ||
         static_cast<int64_t>(layout.Width) * layout.Height > MaxTextPixels) {
-        return EngineFailure("cannot write " + output + ": the picture would be " +
+        return RenderFailure("cannot write " + output + ": the picture would be " +
                              std::to_string(layout.Width) + " x " + std::to_string(layout.Height) +
                              " pixels, too large; take a smaller --size or less text");
     }

@@ -37,11 +37,16 @@ enum class EngineOptionKind { NotOurs, Flag, Value };
 // Whether name (an argument starting "--", without any "=value") is an option of the command, a
 // flag or one taking a value.
 EngineOptionKind EngineOptionKindOf(EngineCommand command, const std::string& name);
+// A whole number in decimal from low to high, nothing else in text; false when it is not.
+bool ParseWhole(const std::string& text, long low, long high, int& value);
 // Takes one option of EngineOptionKindOf's (value "" for a flag); "" or the usage error.
 std::string TakeEngineOption(const std::string& name, const std::string& value,
                              EngineOptions& options);
 // Once all options are in: the checks of options together; "" or the usage error.
 std::string CheckEngineOptions(EngineCommand command, const EngineOptions& options);
+
+// The stereogram's width: --width, or --width-in at the dpi, or else the input's own.
+int SirdsOutputWidth(const EngineOptions& options, int sourceWidth);
 
 // The runs; each returns the exit status, with its message on standard error.
 int RunSirdsCommand(const std::string& input, const std::string& output, EngineOptions options,

@@ -2,10 +2,11 @@
 // stereo/): geometry, links and hidden surfaces after Thimbleby, Inglis and Witten, "Displaying 3D
 // Images: Algorithms for Single-Image Random-Dot Stereograms" (IEEE Computer, 1994), with
 // oversampled links for smooth depth, random dots in N colours, guide marks, and a decoder that
-// recovers the depth of a stereogram. Every procedure here is a pure function of its arguments
-// over one row (or a window of rows): there is no state between calls, so the rows of a picture
-// may be worked on in any order, on any number of threads, and streamed from and to files with
-// memory that does not grow with the picture's height.
+// recovers the depth of a stereogram. Every row (or window of rows) comes out as a pure function of
+// the arguments: what is kept from call to call (a SirdsRowWork's scratch, a SirdsRowsWork's
+// threads) is only where the work is done, never what it gives, so the rows of a picture may be
+// worked on in any order, on any number of threads, and streamed from and to files with memory
+// that does not grow with the picture's height.
 #pragma once
 
 #include <cstdint>
@@ -68,8 +69,8 @@ double SirdsDepth(const SirdsSettings& settings, float value);
 
 // ---- Depth input ----
 
-// A depth row from 8-bit (v / 255) or 16-bit (v / 65535) values; brighter is nearer unless the
-// settings say InvertDepth.
+// A depth row from 8-bit (v / 255) or 16-bit (v / 65535) values, brighter nearer; InvertDepth
+// is the settings' and is applied by SirdsDepth, not here.
 void SirdsDepthFrom8(const uint8_t* values, int width, float* depth);
 void SirdsDepthFrom16(const uint16_t* values, int width, float* depth);
 
@@ -169,8 +170,8 @@ int SirdsTileWidth(const SirdsSettings& settings);
 // The guide marks: with GuideMarks set the picture starts with SirdsGuideRows rows of colour 0
 // holding two filled squares of colour 1 (white), centred on the picture and as far apart as the
 // background (the input's far value, as for SirdsTileWidth) is linked: the far plane's
-// separation, or the near plane's for crossed eyes. Fusing the two marks sets the eyes for the background before the picture.
-// 0 rows without.
+// separation, or the near plane's for crossed eyes. Fusing the two marks sets the eyes for the
+// background before the picture. 0 rows without.
 int SirdsGuideRows(const SirdsSettings& settings);
 // Row `row` (0..SirdsGuideRows - 1) of the band above a picture `width` pixels wide.
 void RenderSirdsGuideRow(const SirdsSettings& settings, int width, int row, uint8_t* out);

@@ -1,7 +1,8 @@
-// The engine's own helper for working on rows in parallel (used by its renderer and decoder, by
-// nothing outside sirds/): rows are dealt out in a fixed interleave, share k taking rows k,
-// k + n, k + 2n..., and every row is a pure function of its inputs, so the bytes do not depend
-// on how many threads there are or in which order they finish.
+// The engine's own helper for working on rows in parallel (used by its renderer and decoder; the
+// companion takes only SirdsThreadCount, for the number of threads its pipeline plans for): rows
+// are dealt out in a fixed interleave, share k taking rows k, k + n, k + 2n..., and every row is a
+// pure function of its inputs, so the bytes do not depend on how many threads there are or in
+// which order they finish.
 #pragma once
 
 #include <algorithm>
