@@ -107,6 +107,21 @@ protected:
     // Lets nobody (65534) in: a shared folder, like /tmp.
     void ShareFolder() const { chmod(dir.c_str(), 01777); }
 
+    // What a file the companion must not write holds before and after the attempt.
+    static std::vector<uint8_t> OldBytes() { return std::vector<uint8_t>(300, 0x42); }
+    // The companion, run as a user who may not write name, refuses it and changes nothing.
+    void ExpectWriteRefused(const std::string& name) const {
+        const std::set<std::string> before = Entries(dir);
+        const ino_t inode = Inode(Path(name));
+        const Ran ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png " + name);
+        EXPECT_EQ(ran.Code, 1);
+        EXPECT_NE(ran.Err.find("cannot write " + name + ": permission denied"), std::string::npos)
+            << ran.Err;
+        EXPECT_EQ(ReadFileBytes(Path(name)), OldBytes());
+        EXPECT_EQ(Inode(Path(name)), inode);
+        EXPECT_EQ(Entries(dir), before);
+    }
+
     std::string dir = MakeTempDir();
     std::vector<uint8_t> reference;
 };
@@ -153,45 +168,26 @@ TEST_F(CarefulFileTest, PipesDevicesAndLinksInTheWayAreWrittenThroughNeverReplac
 }
 
 // A file the user could not open for writing is not written, though the folder would allow a
-// rename over it: the user's read-only file, and someone else's file in a shared folder.
-TEST_F(CarefulFileTest, AFileTheUserMayNotWriteIsNotWritten) {
-    const std::vector<uint8_t> old(300, 0x42);
-    struct Case {
-        const char* Name;
-        bool OthersFile;
-    };
-    for (const Case& c : {Case{"mine-read-only.sav", false}, Case{"theirs.sav", true}}) {
-        SCOPED_TRACE(c.Name);
-        if (c.OthersFile && geteuid() != 0) {
-            std::printf("[  SKIPPED ] %s: someone else's file needs root to be set up\n", c.Name);
-            continue;
-        }
-        WriteFileBytes(Path(c.Name), old);
-        if (c.OthersFile) {
-            chmod(Path(c.Name).c_str(), 0644);  // root's own, readable by all
-        } else {
-            if (geteuid() == 0) {
-                ASSERT_EQ(chown(Path(c.Name).c_str(), NobodyId, NobodyId), 0);
-            }
-            chmod(Path(c.Name).c_str(), 0444);
-        }
-        const std::set<std::string> before = Entries(dir);
-        const ino_t inode = Inode(Path(c.Name));
-        const Ran ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png " + c.Name);
-        EXPECT_EQ(ran.Code, 1);
-        EXPECT_NE(ran.Err.find("cannot write " + std::string(c.Name) + ": permission denied"),
-                  std::string::npos)
-            << ran.Err;
-        EXPECT_EQ(ReadFileBytes(Path(c.Name)), old);
-        EXPECT_EQ(Inode(Path(c.Name)), inode);
-        EXPECT_EQ(Entries(dir), before);
+// rename over it: the user's read-only file, and (below) someone else's file in a shared folder.
+TEST_F(CarefulFileTest, TheUsersReadOnlyFileIsNotWritten) {
+    WriteFileBytes(Path("mine-read-only.sav"), OldBytes());
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(Path("mine-read-only.sav").c_str(), NobodyId, NobodyId), 0);
     }
+    chmod(Path("mine-read-only.sav").c_str(), 0444);
+    ExpectWriteRefused("mine-read-only.sav");
+}
+
+TEST_F(CarefulFileTest, SomeoneElsesFileInASharedFolderIsNotWritten) {
+    if (geteuid() != 0) GTEST_SKIP() << "someone else's file needs root to be set up";
+    WriteFileBytes(Path("theirs.sav"), OldBytes());
+    chmod(Path("theirs.sav").c_str(), 0644);  // root's own, readable by all
+    ExpectWriteRefused("theirs.sav");
 }
 
 // Where a new file could not stand in for the old one, the old one is written in place: a file
-// with a second hard link, a writable file in a folder the user cannot write, and a file the
-// user may write whose owner a new file could not have.
-TEST_F(CarefulFileTest, HardLinksReadOnlyFoldersAndOwnersAreKept) {
+// with a second hard link, and a writable file in a folder the user cannot write.
+TEST_F(CarefulFileTest, HardLinksAndReadOnlyFoldersAreKept) {
     WriteFileBytes(Path("a.sav"), std::vector<uint8_t>(100, 1));
     fs::create_hard_link(Path("a.sav"), Path("b.sav"));
     ASSERT_TRUE(WriteDrawingFile(Path("a.sav"), SomeDrawing()));
@@ -206,21 +202,21 @@ TEST_F(CarefulFileTest, HardLinksReadOnlyFoldersAndOwnersAreKept) {
         ASSERT_EQ(chown((folder + "/d.sav").c_str(), NobodyId, NobodyId), 0);
     }
     chmod(folder.c_str(), 0555);
-    Ran ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png read-only/d.sav");
+    const Ran ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png read-only/d.sav");
     EXPECT_EQ(ran.Code, 0) << ran.Err;
     EXPECT_EQ(ReadFileBytes(folder + "/d.sav").size(), DrawingFileSize);
     EXPECT_EQ(Entries(folder), std::set<std::string>{"d.sav"});
     chmod(folder.c_str(), 0755);
+}
 
-    if (geteuid() != 0) {
-        std::printf("[  SKIPPED ] a group's file of another owner needs root to be set up\n");
-        return;
-    }
+// A file the user may write whose owner a new file could not have is written in place too.
+TEST_F(CarefulFileTest, AGroupsFileOfAnotherOwnerKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "a group's file of another owner needs root to be set up";
     WriteFileBytes(Path("group.sav"), std::vector<uint8_t>(100, 3));
     ASSERT_EQ(chown(Path("group.sav").c_str(), 0, NobodyId), 0);
     chmod(Path("group.sav").c_str(), 0664);
     const ino_t inode = Inode(Path("group.sav"));
-    ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png group.sav");
+    const Ran ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png group.sav");
     EXPECT_EQ(ran.Code, 0) << ran.Err;
     struct stat st {};
     ASSERT_EQ(stat(Path("group.sav").c_str(), &st), 0);
