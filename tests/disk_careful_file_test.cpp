@@ -248,27 +248,51 @@ TEST_F(CarefulFileTest, AWriteInPlaceThatFailsPutsTheOldBytesBack) {
 TEST_F(CarefulFileTest, KilledWritersLeaveAWholeFileAndNothingElse) {
     WriteDepthPng(Path("big.png"), 800, 500);
     const std::string command = RenderBin() + " stereo-map big.png out.png --seed 3 --scale 2";
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(Shell(dir, command).Code, 0);
-    const auto whole = std::chrono::steady_clock::now() - start;
-    const std::vector<uint8_t> complete = ReadFileBytes(Path("out.png"));
-    const std::set<std::string> expected = Entries(dir);
-    std::set<std::string> killedPrefixes;
-    std::mt19937 random(7);
-    for (int round = 0; round < 40; ++round) {
+    const auto startWriter = [&] {
         const pid_t child = fork();
-        ASSERT_GE(child, 0);
         if (child == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
             execl(RenderBin().c_str(), "quorvantis-render", "stereo-map", "big.png", "out.png",
                   "--seed", "3", "--scale", "2", static_cast<char*>(nullptr));
             _exit(127);
         }
+        return child;
+    };
+    // How long a whole write takes: the quickest of a few, so that a busy moment while measuring
+    // does not push every kill past the writer's end.
+    auto whole = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = startWriter();
+        ASSERT_GE(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        whole = std::min(whole, std::chrono::steady_clock::now() - start);
+    }
+    const std::vector<uint8_t> complete = ReadFileBytes(Path("out.png"));
+    const std::set<std::string> expected = Entries(dir);
+    std::set<std::string> killedPrefixes;
+    std::mt19937 random(7);
+    constexpr int rounds = 40;
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = startWriter();
+        ASSERT_GE(child, 0);
         // Most of the run is the writing; the kill lands anywhere in its second half.
         const auto delay = whole / 2 + whole * static_cast<int>(random() % 60) / 100;
         std::this_thread::sleep_for(delay);
         kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status)) {
+            ++killed;
+        } else {
+            // The writer was done within the delay: a whole write is quicker now than measured,
+            // so the later kills come sooner.
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+            whole = std::min(whole, std::chrono::duration_cast<decltype(whole)>(delay));
+        }
         killedPrefixes.insert(".quorvantis-" + std::to_string(child) + "-");
         ASSERT_EQ(ReadFileBytes(Path("out.png")), complete) << "round " << round;
         for (const std::string& name : Entries(dir)) {
@@ -279,6 +303,8 @@ TEST_F(CarefulFileTest, KilledWritersLeaveAWholeFileAndNothingElse) {
             ASSERT_TRUE(ours) << "round " << round << " left " << name;
         }
     }
+    // The kills must land while writers run, or the rounds above show nothing.
+    EXPECT_GE(killed, rounds / 4);
     // A write that runs to its end leaves the folder as it was.
     ASSERT_EQ(Shell(dir, command).Code, 0);
     EXPECT_EQ(Entries(dir), expected);
