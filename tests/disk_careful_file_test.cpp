@@ -49,9 +49,11 @@ std::string ReadText(const std::string& path) {
 }
 
 // Runs a bash command line in dir, "$R" standing for quorvantis-render; its standard error kept.
+// A pipeline fails when any of its commands fails.
 Ran Shell(const std::string& dir, const std::string& line) {
     const std::string script = dir + "/.command.sh";
-    std::ofstream(script) << "R='" << RenderBin() << "'\ncd '" << dir << "'\n" << line << "\n";
+    std::ofstream(script) << "set -o pipefail\nR='" << RenderBin() << "'\ncd '" << dir << "'\n"
+                          << line << "\n";
     const std::string command = "bash '" + script + "' 2>'" + dir + "/.stderr'";
     const int status = std::system(command.c_str());
     Ran ran{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(dir + "/.stderr")};

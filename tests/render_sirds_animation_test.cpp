@@ -210,6 +210,6 @@ TEST_F(RenderAnimation, FramesTakeTheFirstInputsSize) {
     std::string piped = RenderBin();
     piped = "'" + piped + "' sirds '" + D + "left.png' '" + D + "right2x.png' - --seed 2 | cat >'" +
             D + "piped.gif'";
-    ASSERT_EQ(std::system(piped.c_str()), 0);
+    ASSERT_EQ(RunBash(piped), 0);
     EXPECT_EQ(ReadFileBytes(D + "piped.gif"), ReadFileBytes(D + "out.gif"));
 }

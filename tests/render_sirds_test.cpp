@@ -795,10 +795,10 @@ TEST_F(RenderSirds, DashIsStandardInputAndOutput) {
                                          c.Options + " | cat >'" + D + "piped.png'";
         // And from a process substitution, a pipe with a name.
         const std::string substituted =
-            "bash -c \"" + bin + "<(cat " + in + ") '" + D + "substituted.png' " + c.Options + "\"";
+            bin + "<(cat " + in + ") '" + D + "substituted.png' " + c.Options;
         ASSERT_EQ(std::system(toFile.c_str()), 0);
-        ASSERT_EQ(std::system(throughPipes.c_str()), 0);
-        ASSERT_EQ(std::system(substituted.c_str()), 0);
+        ASSERT_EQ(RunBash(throughPipes), 0);
+        ASSERT_EQ(RunBash(substituted), 0);
         const std::vector<uint8_t> file = ReadFileBytes(D + "file.png");
         EXPECT_GT(file.size(), 100u);
         EXPECT_EQ(ReadFileBytes(D + "piped.png"), file);

@@ -754,7 +754,7 @@ TEST(RenderStreams, DashIsStandardInputAndOutputForEveryCommand) {
         const std::string throughPipes = std::string("cat ") + in + " | " + bin + "- - " +
                                          c.Options + " | cat >'" + d + "piped.out'";
         ASSERT_EQ(std::system(toFile.c_str()), 0);
-        ASSERT_EQ(std::system(throughPipes.c_str()), 0);
+        ASSERT_EQ(RunBash(throughPipes), 0);
         const std::vector<uint8_t> file = ReadFileBytes(d + "file.out");
         EXPECT_FALSE(file.empty());
         EXPECT_EQ(ReadFileBytes(d + "piped.out"), file);

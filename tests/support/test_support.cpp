@@ -169,6 +169,19 @@ ReplayRun RunReplay(const std::string& script, const ReplayOptions& options, con
     return run;
 }
 
+int RunBash(const std::string& line) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        execl("/bin/bash", "bash", "-o", "pipefail", "-c", line.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 bool UnderFileSizeLimit(long limit, const std::function<bool()>& write) {
     rlimit saved{};
     if (getrlimit(RLIMIT_FSIZE, &saved) != 0) throw std::runtime_error("getrlimit failed");

@@ -54,6 +54,10 @@ struct TempDir {
 ReplayRun RunReplay(const std::string& script, const ReplayOptions& options = {},
                     const std::string& dir = "", const std::string& prefix = "");
 
+// Runs a command line with bash -o pipefail, so that a pipeline fails when any of its commands
+// fails, not only the last; its exit status, or -1 when it did not exit.
+int RunBash(const std::string& line);
+
 // Runs write with the process's file size limit at limit bytes, so that a write stops short there
 // as on a full disk; returns what write returned.
 bool UnderFileSizeLimit(long limit, const std::function<bool()>& write);
