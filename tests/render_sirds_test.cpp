@@ -483,7 +483,7 @@ TEST_F(RenderSirds, DecodeRecoversTheLevelsOfAStaircase) {
                 ++count;
             }
         }
-        if (count == 0) continue;
+        ASSERT_GT(count, 0) << "step " << step << ": no column of the tread is checked";
         EXPECT_GT(sum / count, previous) << "step " << step;
         previous = sum / count;
     }
