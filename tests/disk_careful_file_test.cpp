@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -34,19 +33,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RenderBin() {
-    return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
-}
-
 struct Ran {
     int Code = -1;
     std::string Err;
 };
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs a bash command line in dir, "$R" standing for quorvantis-render; its standard error kept.
 // A pipeline fails when any of its commands fails.
@@ -60,13 +50,6 @@ Ran Shell(const std::string& dir, const std::string& line) {
     fs::remove(script);
     fs::remove(dir + "/.stderr");
     return ran;
-}
-
-// The names in dir, hidden ones included.
-std::set<std::string> Entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
 }
 
 ino_t Inode(const std::string& path) {

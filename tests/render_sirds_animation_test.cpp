@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RenderBin() {
-    return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
-}
-
 void WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                  bool grey = false) {
     png_image image{};

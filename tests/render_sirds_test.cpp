@@ -24,10 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RenderBin() {
-    return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
-}
-
 // Writes an 8-bit grey PNG.
 void WriteGreyPng(const std::string& path, int width, int height,
                   const std::vector<uint8_t>& grey) {

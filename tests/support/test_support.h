@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,18 @@ bool UnderFileSizeLimit(long limit, const std::function<bool()>& write);
 // wrote to standard error in *err when given.
 int RunRender(const std::vector<std::string>& args, std::string* err = nullptr);
 
+// The companion quorvantis-render as built beside the replay tool.
+std::string RenderBin();
+
+// A file's bytes; throws when it cannot be read. WriteFileBytes throws when the file cannot be
+// written whole.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// A file's text, "" when it cannot be read.
+std::string ReadText(const std::string& path);
+
+// The names in dir, hidden ones included.
+std::set<std::string> Entries(const std::string& dir);
 
 // A page dump of the replay tool: 640 x 350 colour indices, rows top first.
 struct PageDump {
