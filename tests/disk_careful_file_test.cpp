@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -34,37 +33,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RenderBin() {
-    return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
-}
-
 struct Ran {
     int Code = -1;
     std::string Err;
 };
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs a bash command line in dir, "$R" standing for quorvantis-render; its standard error kept.
+// A pipeline fails when any of its commands fails.
 Ran Shell(const std::string& dir, const std::string& line) {
     const std::string script = dir + "/.command.sh";
-    std::ofstream(script) << "R='" << RenderBin() << "'\ncd '" << dir << "'\n" << line << "\n";
+    std::ofstream(script) << "set -o pipefail\nR='" << RenderBin() << "'\ncd '" << dir << "'\n"
+                          << line << "\n";
     const std::string command = "bash '" + script + "' 2>'" + dir + "/.stderr'";
     const int status = std::system(command.c_str());
     Ran ran{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(dir + "/.stderr")};
     fs::remove(script);
     fs::remove(dir + "/.stderr");
     return ran;
-}
-
-// The names in dir, hidden ones included.
-std::set<std::string> Entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
 }
 
 ino_t Inode(const std::string& path) {
@@ -106,6 +91,21 @@ protected:
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     // Lets nobody (65534) in: a shared folder, like /tmp.
     void ShareFolder() const { chmod(dir.c_str(), 01777); }
+
+    // What a file the companion must not write holds before and after the attempt.
+    static std::vector<uint8_t> OldBytes() { return std::vector<uint8_t>(300, 0x42); }
+    // The companion, run as a user who may not write name, refuses it and changes nothing.
+    void ExpectWriteRefused(const std::string& name) const {
+        const std::set<std::string> before = Entries(dir);
+        const ino_t inode = Inode(Path(name));
+        const Ran ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png " + name);
+        EXPECT_EQ(ran.Code, 1);
+        EXPECT_NE(ran.Err.find("cannot write " + name + ": permission denied"), std::string::npos)
+            << ran.Err;
+        EXPECT_EQ(ReadFileBytes(Path(name)), OldBytes());
+        EXPECT_EQ(Inode(Path(name)), inode);
+        EXPECT_EQ(Entries(dir), before);
+    }
 
     std::string dir = MakeTempDir();
     std::vector<uint8_t> reference;
@@ -153,45 +153,26 @@ TEST_F(CarefulFileTest, PipesDevicesAndLinksInTheWayAreWrittenThroughNeverReplac
 }
 
 // A file the user could not open for writing is not written, though the folder would allow a
-// rename over it: the user's read-only file, and someone else's file in a shared folder.
-TEST_F(CarefulFileTest, AFileTheUserMayNotWriteIsNotWritten) {
-    const std::vector<uint8_t> old(300, 0x42);
-    struct Case {
-        const char* Name;
-        bool OthersFile;
-    };
-    for (const Case& c : {Case{"mine-read-only.sav", false}, Case{"theirs.sav", true}}) {
-        SCOPED_TRACE(c.Name);
-        if (c.OthersFile && geteuid() != 0) {
-            std::printf("[  SKIPPED ] %s: someone else's file needs root to be set up\n", c.Name);
-            continue;
-        }
-        WriteFileBytes(Path(c.Name), old);
-        if (c.OthersFile) {
-            chmod(Path(c.Name).c_str(), 0644);  // root's own, readable by all
-        } else {
-            if (geteuid() == 0) {
-                ASSERT_EQ(chown(Path(c.Name).c_str(), NobodyId, NobodyId), 0);
-            }
-            chmod(Path(c.Name).c_str(), 0444);
-        }
-        const std::set<std::string> before = Entries(dir);
-        const ino_t inode = Inode(Path(c.Name));
-        const Ran ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png " + c.Name);
-        EXPECT_EQ(ran.Code, 1);
-        EXPECT_NE(ran.Err.find("cannot write " + std::string(c.Name) + ": permission denied"),
-                  std::string::npos)
-            << ran.Err;
-        EXPECT_EQ(ReadFileBytes(Path(c.Name)), old);
-        EXPECT_EQ(Inode(Path(c.Name)), inode);
-        EXPECT_EQ(Entries(dir), before);
+// rename over it: the user's read-only file, and (below) someone else's file in a shared folder.
+TEST_F(CarefulFileTest, TheUsersReadOnlyFileIsNotWritten) {
+    WriteFileBytes(Path("mine-read-only.sav"), OldBytes());
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(Path("mine-read-only.sav").c_str(), NobodyId, NobodyId), 0);
     }
+    chmod(Path("mine-read-only.sav").c_str(), 0444);
+    ExpectWriteRefused("mine-read-only.sav");
+}
+
+TEST_F(CarefulFileTest, SomeoneElsesFileInASharedFolderIsNotWritten) {
+    if (geteuid() != 0) GTEST_SKIP() << "someone else's file needs root to be set up";
+    WriteFileBytes(Path("theirs.sav"), OldBytes());
+    chmod(Path("theirs.sav").c_str(), 0644);  // root's own, readable by all
+    ExpectWriteRefused("theirs.sav");
 }
 
 // Where a new file could not stand in for the old one, the old one is written in place: a file
-// with a second hard link, a writable file in a folder the user cannot write, and a file the
-// user may write whose owner a new file could not have.
-TEST_F(CarefulFileTest, HardLinksReadOnlyFoldersAndOwnersAreKept) {
+// with a second hard link, and a writable file in a folder the user cannot write.
+TEST_F(CarefulFileTest, HardLinksAndReadOnlyFoldersAreKept) {
     WriteFileBytes(Path("a.sav"), std::vector<uint8_t>(100, 1));
     fs::create_hard_link(Path("a.sav"), Path("b.sav"));
     ASSERT_TRUE(WriteDrawingFile(Path("a.sav"), SomeDrawing()));
@@ -206,21 +187,21 @@ TEST_F(CarefulFileTest, HardLinksReadOnlyFoldersAndOwnersAreKept) {
         ASSERT_EQ(chown((folder + "/d.sav").c_str(), NobodyId, NobodyId), 0);
     }
     chmod(folder.c_str(), 0555);
-    Ran ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png read-only/d.sav");
+    const Ran ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png read-only/d.sav");
     EXPECT_EQ(ran.Code, 0) << ran.Err;
     EXPECT_EQ(ReadFileBytes(folder + "/d.sav").size(), DrawingFileSize);
     EXPECT_EQ(Entries(folder), std::set<std::string>{"d.sav"});
     chmod(folder.c_str(), 0755);
+}
 
-    if (geteuid() != 0) {
-        std::printf("[  SKIPPED ] a group's file of another owner needs root to be set up\n");
-        return;
-    }
+// A file the user may write whose owner a new file could not have is written in place too.
+TEST_F(CarefulFileTest, AGroupsFileOfAnotherOwnerKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "a group's file of another owner needs root to be set up";
     WriteFileBytes(Path("group.sav"), std::vector<uint8_t>(100, 3));
     ASSERT_EQ(chown(Path("group.sav").c_str(), 0, NobodyId), 0);
     chmod(Path("group.sav").c_str(), 0664);
     const ino_t inode = Inode(Path("group.sav"));
-    ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png group.sav");
+    const Ran ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png group.sav");
     EXPECT_EQ(ran.Code, 0) << ran.Err;
     struct stat st {};
     ASSERT_EQ(stat(Path("group.sav").c_str(), &st), 0);
@@ -252,27 +233,51 @@ TEST_F(CarefulFileTest, AWriteInPlaceThatFailsPutsTheOldBytesBack) {
 TEST_F(CarefulFileTest, KilledWritersLeaveAWholeFileAndNothingElse) {
     WriteDepthPng(Path("big.png"), 800, 500);
     const std::string command = RenderBin() + " stereo-map big.png out.png --seed 3 --scale 2";
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(Shell(dir, command).Code, 0);
-    const auto whole = std::chrono::steady_clock::now() - start;
-    const std::vector<uint8_t> complete = ReadFileBytes(Path("out.png"));
-    const std::set<std::string> expected = Entries(dir);
-    std::set<std::string> killedPrefixes;
-    std::mt19937 random(7);
-    for (int round = 0; round < 40; ++round) {
+    const auto startWriter = [&] {
         const pid_t child = fork();
-        ASSERT_GE(child, 0);
         if (child == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
             execl(RenderBin().c_str(), "quorvantis-render", "stereo-map", "big.png", "out.png",
                   "--seed", "3", "--scale", "2", static_cast<char*>(nullptr));
             _exit(127);
         }
+        return child;
+    };
+    // How long a whole write takes: the quickest of a few, so that a busy moment while measuring
+    // does not push every kill past the writer's end.
+    auto whole = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = startWriter();
+        ASSERT_GE(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        whole = std::min(whole, std::chrono::steady_clock::now() - start);
+    }
+    const std::vector<uint8_t> complete = ReadFileBytes(Path("out.png"));
+    const std::set<std::string> expected = Entries(dir);
+    std::set<std::string> killedPrefixes;
+    std::mt19937 random(7);
+    constexpr int rounds = 40;
+    int killed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const pid_t child = startWriter();
+        ASSERT_GE(child, 0);
         // Most of the run is the writing; the kill lands anywhere in its second half.
         const auto delay = whole / 2 + whole * static_cast<int>(random() % 60) / 100;
         std::this_thread::sleep_for(delay);
         kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status)) {
+            ++killed;
+        } else {
+            // The writer was done within the delay: a whole write is quicker now than measured,
+            // so the later kills come sooner.
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+            whole = std::min(whole, std::chrono::duration_cast<decltype(whole)>(delay));
+        }
         killedPrefixes.insert(".quorvantis-" + std::to_string(child) + "-");
         ASSERT_EQ(ReadFileBytes(Path("out.png")), complete) << "round " << round;
         for (const std::string& name : Entries(dir)) {
@@ -283,6 +288,8 @@ TEST_F(CarefulFileTest, KilledWritersLeaveAWholeFileAndNothingElse) {
             ASSERT_TRUE(ours) << "round " << round << " left " << name;
         }
     }
+    // The kills must land while writers run, or the rounds above show nothing.
+    EXPECT_GE(killed, rounds / 4);
     // A write that runs to its end leaves the folder as it was.
     ASSERT_EQ(Shell(dir, command).Code, 0);
     EXPECT_EQ(Entries(dir), expected);

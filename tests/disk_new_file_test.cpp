@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> Entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
-
 const std::vector<uint8_t> Bytes = {'n', 'e', 'w', 0, 1, 2, 3};
 const std::vector<uint8_t> OtherBytes = {'o', 'l', 'd'};
 

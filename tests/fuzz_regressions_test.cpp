@@ -28,13 +28,6 @@ static void NoteAllocation(const volatile void*, size_t size) {
 
 static void NoteFree(const volatile void*) {}
 
-static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    ASSERT_EQ(std::fclose(file), 0);
-}
-
 // fuzz_depth_png: a 101-byte picture whose sPLT chunk declares 2,130,706,432 bytes. The reader
 // reserved the whole length before finding the file ended, 2 GB for a file of a hundred bytes;
 // it now skips every chunk that cannot change the pixels without holding it.
@@ -54,7 +47,7 @@ TEST(FuzzDepthPng, HugeDeclaredChunkReservesNothing) {
     const TempDir scratch;
     const std::string& dir = scratch.Path;
     const std::string path = dir + "/huge-chunk.png";
-    WriteBytes(path, input);
+    WriteFileBytes(path, input);
 
     GreyPicture picture;
     std::string error;

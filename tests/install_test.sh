@@ -101,7 +101,10 @@ for page in quorvantis quorvantis-replay quorvantis-render; do
     [ -f "$file" ] || fail "no manual $page(1)"
     warnings=$(MANWIDTH=80 man -l --warnings "$file" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man warns about $page(1): $warnings"
-    MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q "^NAME" || fail "$page(1) renders no NAME"
+    # The page is read whole before it is searched: grep -q on a pipe would stop man mid-page, and
+    # under pipefail the broken pipe would look like a page that renders no NAME.
+    rendered=$(MANWIDTH=80 man -l "$file" 2>/dev/null) || fail "man cannot render $page(1)"
+    grep -q "^NAME" <<<"$rendered" || fail "$page(1) renders no NAME"
 done
 desktop=$root/share/applications/quorvantis.desktop
 desktop-file-validate "$desktop" || fail "the menu entry does not validate"

@@ -96,12 +96,6 @@ void ExpectSnapshotOf(const std::string& path, const uint8_t* page) {
     EXPECT_EQ(wrong, 0) << "pixels that differ from the page";
 }
 
-std::set<std::string> Entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
-
 // The snapshot writes into the current folder: a test's own, for as long as it runs.
 struct SnapshotTest : ::testing::Test {
     void SetUp() override {

@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RenderBin() {
-    return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
-}
-
 void WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                  bool grey = false) {
     png_image image{};
@@ -210,6 +206,6 @@ TEST_F(RenderAnimation, FramesTakeTheFirstInputsSize) {
     std::string piped = RenderBin();
     piped = "'" + piped + "' sirds '" + D + "left.png' '" + D + "right2x.png' - --seed 2 | cat >'" +
             D + "piped.gif'";
-    ASSERT_EQ(std::system(piped.c_str()), 0);
+    ASSERT_EQ(RunBash(piped), 0);
     EXPECT_EQ(ReadFileBytes(D + "piped.gif"), ReadFileBytes(D + "out.gif"));
 }

@@ -24,10 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RenderBin() {
-    return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
-}
-
 // Writes an 8-bit grey PNG.
 void WriteGreyPng(const std::string& path, int width, int height,
                   const std::vector<uint8_t>& grey) {
@@ -483,7 +479,7 @@ TEST_F(RenderSirds, DecodeRecoversTheLevelsOfAStaircase) {
                 ++count;
             }
         }
-        if (count == 0) continue;
+        ASSERT_GT(count, 0) << "step " << step << ": no column of the tread is checked";
         EXPECT_GT(sum / count, previous) << "step " << step;
         previous = sum / count;
     }
@@ -798,10 +794,10 @@ TEST_F(RenderSirds, DashIsStandardInputAndOutput) {
                                          c.Options + " | cat >'" + D + "piped.png'";
         // And from a process substitution, a pipe with a name.
         const std::string substituted =
-            "bash -c \"" + bin + "<(cat " + in + ") '" + D + "substituted.png' " + c.Options + "\"";
+            bin + "<(cat " + in + ") '" + D + "substituted.png' " + c.Options;
         ASSERT_EQ(std::system(toFile.c_str()), 0);
-        ASSERT_EQ(std::system(throughPipes.c_str()), 0);
-        ASSERT_EQ(std::system(substituted.c_str()), 0);
+        ASSERT_EQ(RunBash(throughPipes), 0);
+        ASSERT_EQ(RunBash(substituted), 0);
         const std::vector<uint8_t> file = ReadFileBytes(D + "file.png");
         EXPECT_GT(file.size(), 100u);
         EXPECT_EQ(ReadFileBytes(D + "piped.png"), file);

@@ -23,10 +23,6 @@
 
 namespace fs = std::filesystem;
 
-static std::string RenderBin() {
-    return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
-}
-
 // Runs the real quorvantis-render binary; returns its exit code.
 static int RunRenderBinary(const std::string& args) {
     const std::string command = std::string("'") + RenderBin() + "' " + args + " >/dev/null 2>&1";
@@ -55,13 +51,6 @@ static void ExpectOnlyBlackAndWhite(const uint8_t* pixels, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         ASSERT_TRUE(pixels[i] == 0 || pixels[i] == 15) << "pixel " << i << " is " << int(pixels[i]);
     }
-}
-
-static std::vector<std::string> DirectoryEntries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // ---- The stereogram ----
@@ -754,7 +743,7 @@ TEST(RenderStreams, DashIsStandardInputAndOutputForEveryCommand) {
         const std::string throughPipes = std::string("cat ") + in + " | " + bin + "- - " +
                                          c.Options + " | cat >'" + d + "piped.out'";
         ASSERT_EQ(std::system(toFile.c_str()), 0);
-        ASSERT_EQ(std::system(throughPipes.c_str()), 0);
+        ASSERT_EQ(RunBash(throughPipes), 0);
         const std::vector<uint8_t> file = ReadFileBytes(d + "file.out");
         EXPECT_FALSE(file.empty());
         EXPECT_EQ(ReadFileBytes(d + "piped.out"), file);
@@ -826,7 +815,7 @@ TEST(RenderErrors, BadInputsAndOutputsExitWith1AndLeaveNothing) {
     WriteTestPng(dir + "/interlaced.png", 4100, 4100, {PNG_COLOR_TYPE_GRAY, 1, true, {}},
                  std::vector<uint8_t>(513 * 4100, 0));
     fs::create_directory(dir + "/taken");
-    const std::vector<std::string> before = DirectoryEntries(dir);
+    const std::set<std::string> before = Entries(dir);
 
     const std::string d = dir + "/";
     const struct {
@@ -859,7 +848,7 @@ TEST(RenderErrors, BadInputsAndOutputsExitWith1AndLeaveNothing) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, 1) << c.Args[0] << " " << c.Args[1];
         EXPECT_NE(err.find(c.Says), std::string::npos) << err;
-        EXPECT_EQ(DirectoryEntries(dir), before) << c.Args[0] << " " << c.Args[1];
+        EXPECT_EQ(Entries(dir), before) << c.Args[0] << " " << c.Args[1];
     }
     // A map of the largest side is taken.
     WriteTestPng(d + "widest.png", 20000, 1, {}, std::vector<uint8_t>(20000, 200));
@@ -873,5 +862,5 @@ TEST(RenderErrors, BadInputsAndOutputsExitWith1AndLeaveNothing) {
     EXPECT_EQ(RunRenderBinary("stereo '" + d + "missing.sav' '" + d + "out.png'"), 1);
     EXPECT_EQ(RunRenderBinary("stereo"), 2);
     EXPECT_EQ(RunRenderBinary("--help"), 0);
-    EXPECT_EQ(DirectoryEntries(dir), before);
+    EXPECT_EQ(Entries(dir), before);
 }

@@ -140,7 +140,7 @@ TempDir::~TempDir() {
     TempFolders::Get().Forget(Path);  // once removed, the name may be taken by another program
 }
 
-static std::string ReadText(const std::string& path) {
+std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -169,6 +169,19 @@ ReplayRun RunReplay(const std::string& script, const ReplayOptions& options, con
     return run;
 }
 
+int RunBash(const std::string& line) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        execl("/bin/bash", "bash", "-o", "pipefail", "-c", line.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 bool UnderFileSizeLimit(long limit, const std::function<bool()>& write) {
     rlimit saved{};
     if (getrlimit(RLIMIT_FSIZE, &saved) != 0) throw std::runtime_error("getrlimit failed");
@@ -192,6 +205,18 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string RenderBin() {
+    return (fs::path(QUORVANTIS_REPLAY_BIN).parent_path() / "quorvantis-render").string();
+}
+
+std::set<std::string> Entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
 }
 
 PageDump ReadDump(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ struct TempDir {
 ReplayRun RunReplay(const std::string& script, const ReplayOptions& options = {},
                     const std::string& dir = "", const std::string& prefix = "");
 
+// Runs a command line with bash -o pipefail, so that a pipeline fails when any of its commands
+// fails, not only the last; its exit status, or -1 when it did not exit.
+int RunBash(const std::string& line);
+
 // Runs write with the process's file size limit at limit bytes, so that a write stops short there
 // as on a full disk; returns what write returned.
 bool UnderFileSizeLimit(long limit, const std::function<bool()>& write);
@@ -62,8 +67,18 @@ bool UnderFileSizeLimit(long limit, const std::function<bool()>& write);
 // wrote to standard error in *err when given.
 int RunRender(const std::vector<std::string>& args, std::string* err = nullptr);
 
+// The companion quorvantis-render as built beside the replay tool.
+std::string RenderBin();
+
+// A file's bytes; throws when it cannot be read. WriteFileBytes throws when the file cannot be
+// written whole.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// A file's text, "" when it cannot be read.
+std::string ReadText(const std::string& path);
+
+// The names in dir, hidden ones included.
+std::set<std::string> Entries(const std::string& dir);
 
 // A page dump of the replay tool: 640 x 350 colour indices, rows top first.
 struct PageDump {
