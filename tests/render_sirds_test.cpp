@@ -27,22 +27,12 @@ namespace {
 // Writes an 8-bit grey PNG.
 void WriteGreyPng(const std::string& path, int width, int height,
                   const std::vector<uint8_t>& grey) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_GRAY;
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, grey.data(), 0, nullptr));
+    WriteTestPng(path, width, height, TestPng{}, grey);
 }
 
 // Writes an 8-bit RGB PNG, three bytes a pixel.
 void WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr));
+    WriteTestPng(path, width, height, TestPng{PNG_COLOR_TYPE_RGB, 8, false, {}}, rgb);
 }
 
 // A texture tile: 12 x 10 pixels in 4 x 3 colours, or 40 x 30 in 1200 different ones.
