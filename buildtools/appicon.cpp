@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gfx/graph.h"
-#include "platform/platform.h"
+#include "platform/adapter.h"
 #include "platform/png.h"
 #include "state/screen_setup.h"
 #include "widgets/icons.h"

@@ -11,7 +11,8 @@
 #include "fuzz_support.h"
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
-#include "platform/platform.h"
+#include "platform/adapter.h"
+#include "platform/driver.h"
 #include "platform/replay/replay.h"
 #include "shell/shell.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/platform.h"
+#include "platform/driver.h"
 #include "platform/replay/replay.h"
 
 static constexpr int ReadsRun = 300;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/graph.h"
-#include "platform/platform.h"
+#include "platform/driver.h"
 #include "platform/replay/replay.h"
 #include "shell/shell.h"
 

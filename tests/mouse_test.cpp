@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "gfx/graph.h"
-#include "platform/platform.h"
+#include "platform/adapter.h"
+#include "platform/driver.h"
 #include "platform/replay/replay.h"
 #include "test_support.h"
 

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/adapter.h"
+#include "platform/driver.h"
 #include "platform/replay/replay.h"
+#include "platform/snapshot.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

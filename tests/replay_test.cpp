@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "gfx/graph.h"
-#include "platform/png.h"
 #include "mouse/mouse.h"
-#include "platform/platform.h"
+#include "platform/adapter.h"
+#include "platform/driver.h"
+#include "platform/machine.h"
+#include "platform/png.h"
 #include "test_support.h"
 
 namespace {

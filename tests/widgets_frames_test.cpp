@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "gfx/graph.h"
-#include "platform/platform.h"
 #include "platform/replay/replay.h"
 #include "shell/shell.h"
 #include "widgets/frames.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "disk/careful_file.h"
-#include "platform/platform.h"
 #include "platform/replay/replay.h"
 #include "shell/shell.h"
 

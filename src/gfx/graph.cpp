@@ -10,7 +10,8 @@
 
 #include "gfx/graph_state.h"
 #include "gfx/stroked_font.h"
-#include "platform/platform.h"
+#include "platform/adapter.h"
+#include "platform/machine.h"
 
 struct LinkedDriver {
     const char* Name;

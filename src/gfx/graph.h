@@ -9,7 +9,7 @@
 
 // The pages, their size (ScreenWidth x ScreenHeight) and the page shown belong to the display
 // adapter, the machine's; the graphics layer draws into them.
-#include "platform/platform.h"
+#include "platform/adapter.h"
 
 // Driver and mode numbers asked for by InitGraph.
 constexpr int16_t EGA = 3;

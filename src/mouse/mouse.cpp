@@ -2,7 +2,7 @@
 // the buttons.
 #include "mouse/mouse.h"
 
-#include "platform/platform.h"
+#include "platform/driver.h"
 
 struct MouseState WaitState;
 

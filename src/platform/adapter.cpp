@@ -1,9 +1,9 @@
 // The display adapter every machine shares: two pages of colour indices, the page on the monitor,
 // and the default palette the monitor shows them in. The graphics layer draws into the pages;
 // the machines read them.
-#include <cstring>
+#include "platform/adapter.h"
 
-#include "platform/platform.h"
+#include <cstring>
 
 const uint8_t EgaPalette[16][3] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},

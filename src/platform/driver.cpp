@@ -1,12 +1,17 @@
 // The machine's resident parts every machine shares: the mouse driver's state and functions, the
-// keyboard buffer, and the picture the user sees (the visual page with the driver's arrow).
+// keyboard buffer, the input pump over the machine's hooks, and the picture the user sees (the
+// visual page with the driver's arrow).
+#include "platform/driver.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "platform/platform.h"
+#include "platform/adapter.h"
+#include "platform/key_codes.h"
+#include "platform/machine.h"
 
 MouseDriverState MouseDriver;
 std::deque<uint8_t> KeyBuffer;
@@ -135,7 +140,36 @@ void ComposeScreen(uint8_t* out) {
     }
 }
 
-ShownFrame CurrentFrame() {
+// ---- The pump ----
+
+// How long a read of the mouse that finds no input waits for the next event; once a wait has found
+// nothing, the next ones may sleep longer (any event still ends them at once, and a frame the
+// program drew is presented before each wait); and how often a frame is presented at most while
+// input keeps coming (about one display refresh).
+constexpr int IdleWaitMs = 10;
+constexpr int RestingWaitMs = 50;
+constexpr auto BusyFrame = std::chrono::milliseconds(16);
+
+using PumpClock = std::chrono::steady_clock;
+
+// What the user sees in a frame, short of its pixels: the visual page at a version, and the
+// driver's arrow when it is shown on that page, at its place. A frame is presented only when this
+// changed since the one presented last (Valid false: none yet, or the display lost it).
+struct ShownFrame {
+    bool Valid = false;
+    int16_t VisualPage = 0;
+    uint32_t Version = 0;
+    bool Pointer = false;
+    int16_t X = 0, Y = 0;
+};
+
+static ShownFrame Shown;
+static PumpClock::time_point LastPresent;
+// The last time the machine had the time to itself: a wait, a delay, a frame presented while busy.
+static PumpClock::time_point LastGiveWay;
+static bool LastPollIdle = false;  // the last read of the mouse waited and nothing came
+
+static ShownFrame CurrentFrame() {
     ShownFrame frame;
     frame.Valid = true;
     frame.VisualPage = VisiblePage();
@@ -148,11 +182,114 @@ ShownFrame CurrentFrame() {
     return frame;
 }
 
-bool FrameChangedSince(const ShownFrame& shown) {
+static bool FrameChanged() {
     const ShownFrame now = CurrentFrame();
-    return !shown.Valid || now.VisualPage != shown.VisualPage || now.Version != shown.Version ||
-           now.Pointer != shown.Pointer || now.X != shown.X || now.Y != shown.Y;
+    return !Shown.Valid || now.VisualPage != Shown.VisualPage || now.Version != Shown.Version ||
+           now.Pointer != Shown.Pointer || now.X != Shown.X || now.Y != Shown.Y;
 }
+
+void ForgetShownFrame() {
+    Shown.Valid = false;
+}
+
+static void PresentFrame() {
+    const ShownFrame frame = CurrentFrame();
+    PlatformShowFrame();
+    Shown = frame;
+    LastPresent = PumpClock::now();
+}
+
+// Before the machine waits: what changed is shown.
+static void PresentIfChanged() {
+    if (PlatformInputOpen() && FrameChanged()) PresentFrame();
+}
+
+static void GiveWay() {
+    PlatformGiveWay();
+    LastGiveWay = PumpClock::now();
+}
+
+void PresentFrameIfDue() {
+    if (PlatformInputOpen() && PumpClock::now() - LastPresent >= BusyFrame && FrameChanged()) {
+        PresentFrame();
+        GiveWay();
+    }
+}
+
+static MachineInput WaitForInput(int milliseconds) {
+    const MachineInput arrived = PlatformWaitForInput(milliseconds);
+    LastGiveWay = PumpClock::now();
+    return arrived;
+}
+
+void PlatformPollMouse() {
+    if (!PlatformInputOpen()) return;
+    PlatformGatherInput();
+    // Everything queued up to and including the next mouse event, so that every reported
+    // position reaches some read of the mouse.
+    for (MachineInput taken; (taken = PlatformTakeInput(InputChoice::Next)) != MachineInput::None;) {
+        if (taken == MachineInput::Mouse) {
+            LastPollIdle = false;
+            PresentFrameIfDue();
+            return;
+        }
+    }
+    // Nothing waiting: show what changed, then wait for the next event or a short while.
+    PresentIfChanged();
+    LastPollIdle = WaitForInput(LastPollIdle ? RestingWaitMs : IdleWaitMs) == MachineInput::None;
+}
+
+bool PlatformKeyWaiting() {
+    if (!KeyBuffer.empty()) return true;
+    if (!PlatformInputOpen()) return false;
+    PlatformGatherInput();
+    // The events before the next mouse event, in order; mouse events stay queued for the reads
+    // of the mouse. Then keys typed behind mouse motion that no read has taken yet.
+    while (PlatformTakeInput(InputChoice::NextUnlessMouse) != MachineInput::None) {
+    }
+    while (KeyBuffer.empty() && PlatformTakeInput(InputChoice::FirstKey) != MachineInput::None) {
+    }
+    PresentFrameIfDue();
+    // A loop that only asks for keys still lets the machine take them in.
+    if (KeyBuffer.empty() && PumpClock::now() - LastGiveWay >= BusyFrame) GiveWay();
+    return !KeyBuffer.empty();
+}
+
+uint8_t PlatformReadKey() {
+    // Without input there is no keyboard: Esc ends any key loop instead of hanging.
+    if (KeyBuffer.empty() && !PlatformInputOpen()) return EscKey;
+    while (KeyBuffer.empty()) {
+        PlatformGatherInput();
+        if (PlatformTakeInput(InputChoice::Next) != MachineInput::None) {
+            // The mouse keeps moving the pointer while the program waits for a key.
+            PresentFrameIfDue();
+            continue;
+        }
+        PresentIfChanged();
+        // Nothing else happens until a key comes, so the wait may be long.
+        WaitForInput(RestingWaitMs);
+    }
+    const uint8_t code = KeyBuffer.front();
+    KeyBuffer.pop_front();
+    return code;
+}
+
+// ---- The speaker as the program calls it ----
+
+void Sound(uint16_t hertz) {
+    PlatformSound(hertz);
+}
+
+void NoSound() {
+    PlatformNoSound();
+}
+
+void Delay(uint16_t milliseconds) {
+    PlatformDelay(milliseconds);
+    LastGiveWay = PumpClock::now();
+}
+
+// ---- The console, the close request and the clock ----
 
 void PlatformConsoleLine(const std::string& line, ConsoleStream stream) {
     std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;

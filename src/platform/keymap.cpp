@@ -1,7 +1,7 @@
 // The keyboard of a machine turned into PC key codes, the same for every machine.
 #include "platform/keymap.h"
 
-#include "platform/platform.h"
+#include "platform/key_codes.h"
 
 // Unicode code points of the code page 437 characters 128..255.
 static constexpr uint16_t UpperHalf[128] = {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "disk/careful_file.h"
-#include "platform/platform.h"
+#include "platform/adapter.h"
 
 // libpng's bytes on their way to a careful output: gathered into blocks and handed on. The first
 // failure is kept, and libpng is stopped there.

@@ -1,5 +1,7 @@
 // The machine's snapshot key, shared by every machine: the visual page, without the pointer, as
 // a new picture file in the current folder.
+#include "platform/snapshot.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -7,7 +9,6 @@
 #include <new>
 
 #include "disk/careful_file.h"
-#include "platform/platform.h"
 
 std::string SnapshotName(int number) {
     char name[32];

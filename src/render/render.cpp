@@ -11,7 +11,7 @@
 #include <ctime>
 #include <new>
 
-#include "platform/platform.h"
+#include "platform/adapter.h"
 #include "render/png_rows.h"
 #include "state/screen_setup.h"
 #include "state/state.h"

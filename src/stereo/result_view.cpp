@@ -6,7 +6,8 @@
 
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
-#include "platform/platform.h"
+#include "platform/driver.h"
+#include "platform/key_codes.h"
 #include "state/state.h"
 #include "stereo/stereogram.h"
 #include "widgets/buttons.h"

@@ -7,7 +7,8 @@
 
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
-#include "platform/platform.h"
+#include "platform/driver.h"
+#include "platform/key_codes.h"
 #include "state/state.h"
 #include "tools/tools.h"
 #include "widgets/frames.h"

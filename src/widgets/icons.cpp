@@ -8,7 +8,7 @@
 
 #include "disk/careful_file.h"
 #include "disk/data_file.h"
-#include "platform/platform.h"
+#include "platform/driver.h"
 #include "state/program_end.h"
 
 ImageBlock IconImage[IconCount + 1];

@@ -3,7 +3,8 @@
 #include "widgets/line_editor.h"
 
 #include "gfx/graph.h"
-#include "platform/platform.h"
+#include "platform/driver.h"
+#include "platform/key_codes.h"
 
 void DrawCharCell(int16_t x, int16_t y, const std::string& text, int16_t i, int16_t mode) {
     const int16_t left = static_cast<int16_t>(x + 8 * (i - 1));

@@ -1,6 +1,7 @@
-// The scripted machine behind platform.h: each read of the mouse, and each wait for a key that
-// finds the keyboard buffer empty, takes one step of the script; output commands write what the
-// user would see at the moment the script reaches them.
+// The scripted machine: each read of the mouse, and each wait for a key that finds the keyboard
+// buffer empty, takes one step of the script (the shared pump's wait for input is the next step,
+// taking no time); output commands write what the user would see at the moment the script
+// reaches them.
 #include "platform/replay/replay.h"
 
 #include <charconv>
@@ -9,8 +10,12 @@
 #include <vector>
 
 #include "disk/careful_file.h"
-#include "platform/platform.h"
+#include "platform/adapter.h"
+#include "platform/driver.h"
+#include "platform/key_codes.h"
+#include "platform/machine.h"
 #include "platform/png.h"
+#include "platform/snapshot.h"
 
 namespace {
 
@@ -406,23 +411,26 @@ bool PlatformMouseInstalled() {
     return !NoMouse;
 }
 
-void PlatformPollMouse() {
-    TakeScriptStep();
-}
-
 // The driver's state is all there is to show; nothing else follows the pointer.
 void PlatformPointerMoved() {}
 
-bool PlatformKeyWaiting() {
-    return !KeyBuffer.empty();
+// The script is the machine's input, with a display or without; nothing is ever queued, and each
+// wait for input takes the script's next step at once.
+bool PlatformInputOpen() {
+    return true;
+}
+void PlatformGatherInput() {}
+MachineInput PlatformTakeInput(InputChoice) {
+    return MachineInput::None;
+}
+MachineInput PlatformWaitForInput(int) {
+    TakeScriptStep();
+    return MachineInput::Other;
 }
 
-uint8_t PlatformReadKey() {
-    while (KeyBuffer.empty()) TakeScriptStep();
-    const uint8_t code = KeyBuffer.front();
-    KeyBuffer.pop_front();
-    return code;
-}
+// What the user sees is written only when the script asks for it.
+void PlatformShowFrame() {}
+void PlatformGiveWay() {}
 
 void PlatformSound(uint16_t hertz) {
     Sounding = hertz;

@@ -18,8 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/adapter.h"
+#include "platform/driver.h"
+#include "platform/machine.h"
 #include "platform/sdl/keymap.h"
+#include "platform/snapshot.h"
 #include "platform/sdl/window_manager.h"
 
 // Window size at start: the screen at horizontal scale 2.
@@ -28,14 +31,6 @@ static constexpr int DefaultWindowHeight = 960;
 // The picture is 640k x 480k window pixels for a whole number k.
 static constexpr int PictureUnitWidth = 640;
 static constexpr int PictureUnitHeight = 480;
-
-// How long a poll that finds no input waits for the next event, and how often a frame is
-// presented at most while input keeps coming (about one display refresh).
-static constexpr uint32_t IdleWaitMs = 10;
-// Once a wait has found nothing, the next ones may sleep longer: any event still ends them at
-// once, and a frame the program drew is presented before each wait.
-static constexpr uint32_t RestingWaitMs = 50;
-static constexpr uint32_t BusyFrameMs = 16;
 
 // The speaker: sample rate asked for, loudness of the square wave, and how far ahead of the clock
 // a tone that stays on while the program polls is kept queued.
@@ -79,13 +74,11 @@ static constexpr uint32_t WarpReportMs = 250;
 static PendingWarp PendingWarps[MaxPendingWarps];
 static int PendingWarpCount = 0;
 
-static bool LastPollIdle = false;  // the last read of the mouse waited and nothing came
+// The last wait for an event found nothing: the system was asked a moment ago, and the next look
+// at the input need not ask it again first.
+static bool SystemJustAsked = false;
 static int16_t DeviceButtons = 0;  // the buttons the system reports down, as a driver mask
 static bool MouseCaptured = false;
-
-// What the window shows, so that a frame is presented only when something in it changed.
-static ShownFrame Shown;
-static uint32_t LastPresentTicks = 0;
 
 static uint32_t PaletteRgb[16];
 static uint8_t ScreenIndices[ScreenWidth * ScreenHeight];
@@ -149,12 +142,8 @@ static void ScreenToWindow(int x, int y, int& windowX, int& windowY) {
 
 // ---- Presenting frames ----
 
-static bool FrameChanged() {
-    return FrameChangedSince(Shown);
-}
-
-static void PresentFrame() {
-    const ShownFrame frame = CurrentFrame();
+void PlatformShowFrame() {
+    if (Window == nullptr) return;
     ComposeScreen(ScreenIndices);
     for (int i = 0; i < ScreenWidth * ScreenHeight; ++i) {
         ScreenRgb[i] = PaletteRgb[ScreenIndices[i] & 15];
@@ -168,20 +157,10 @@ static void PresentFrame() {
     SDL_RenderClear(Renderer);
     SDL_RenderCopy(Renderer, Texture, nullptr, &target);
     SDL_RenderPresent(Renderer);
-    Shown = frame;
-    LastPresentTicks = SDL_GetTicks();
 }
 
-static void PresentIfChanged() {
-    if (Window != nullptr && FrameChanged()) PresentFrame();
-}
-
-// While input keeps coming: at most one frame a display refresh.
-static void PresentIfDue() {
-    if (Window != nullptr && SDL_GetTicks() - LastPresentTicks >= BusyFrameMs && FrameChanged()) {
-        PresentFrame();
-    }
-}
+// The window shows a presented frame at once: nothing to let through.
+void PlatformGiveWay() {}
 
 // ---- The title ----
 
@@ -277,14 +256,9 @@ void PlatformDelay(uint16_t milliseconds) {
         if (ToneQueuedUntil < now) ToneQueuedUntil = now;
         QueueToneUntil(ToneQueuedUntil + std::chrono::milliseconds(milliseconds));
     }
-    PresentIfDue();
+    PresentFrameIfDue();
     RestoreTitleWhenDue();
-    for (;;) {
-        const auto current = std::chrono::steady_clock::now();
-        if (current >= end) break;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-            end - current, std::chrono::milliseconds(IdleWaitMs)));
-    }
+    std::this_thread::sleep_until(end);
 }
 
 // ---- Input ----
@@ -408,7 +382,7 @@ static void ToggleFullscreen() {
             CoveringDisplay = true;
         }
     }
-    Shown.Valid = false;
+    ForgetShownFrame();
 }
 
 // The machine's snapshot key: the picture is written by the shared part, the answer shown in the
@@ -433,7 +407,7 @@ static bool HandleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    Shown.Valid = false;
+                    ForgetShownFrame();
                     break;
                 default:
                     break;
@@ -473,80 +447,57 @@ static bool HandleEvent(const SDL_Event& event) {
     }
 }
 
-void PlatformPollMouse() {
-    if (Window == nullptr) return;
+// ---- The pump's hooks ----
+
+bool PlatformInputOpen() {
+    return Window != nullptr;
+}
+
+void PlatformGatherInput() {
     KeepToneGoing();
     RestoreTitleWhenDue();
+    if (!SystemJustAsked) SDL_PumpEvents();
+    SystemJustAsked = false;
+}
+
+static MachineInput Handled(const SDL_Event& event) {
+    return HandleEvent(event) ? MachineInput::Mouse : MachineInput::Other;
+}
+
+MachineInput PlatformTakeInput(InputChoice choice) {
     SDL_Event event;
-    // Everything queued up to and including the next mouse event, so that every reported
-    // position reaches some read of the mouse. After a wait that found nothing the system was
-    // asked a moment ago, and the wait below asks it again first.
-    if (!LastPollIdle) SDL_PumpEvents();
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-        if (HandleEvent(event)) {
-            LastPollIdle = false;
-            PresentIfDue();
-            return;
-        }
+    switch (choice) {
+        case InputChoice::Next:
+            break;
+        case InputChoice::NextUnlessMouse:
+            if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
+                IsMouseEvent(event)) {
+                return MachineInput::None;
+            }
+            break;
+        case InputChoice::FirstKey:
+            if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) != 1) {
+                return MachineInput::None;
+            }
+            return Handled(event);
     }
-    // Nothing waiting: show what changed, then sleep until the next event or a short while.
-    PresentIfChanged();
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) {
+        return MachineInput::None;
+    }
+    return Handled(event);
+}
+
+MachineInput PlatformWaitForInput(int milliseconds) {
+    // The first frame is on the screen by now: the speaker may be looked for.
     OpenSpeaker();
-    const uint32_t wait = LastPollIdle ? RestingWaitMs : IdleWaitMs;
-    const bool arrived = SDL_WaitEventTimeout(&event, static_cast<int>(wait)) != 0;
-    LastPollIdle = !arrived;
-    if (arrived) HandleEvent(event);
+    SDL_Event event;
+    const bool arrived = SDL_WaitEventTimeout(&event, milliseconds) != 0;
+    SystemJustAsked = !arrived;
+    return arrived ? Handled(event) : MachineInput::None;
 }
 
 void PlatformPointerMoved() {
     WarpToDriverPointer();
-}
-
-bool PlatformKeyWaiting() {
-    if (!KeyBuffer.empty()) return true;
-    if (Window == nullptr) return false;
-    KeepToneGoing();
-    RestoreTitleWhenDue();
-    SDL_PumpEvents();
-    // The events before the next mouse event, in order; mouse events stay queued for the reads
-    // of the mouse.
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-           !IsMouseEvent(event)) {
-        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) break;
-        HandleEvent(event);
-    }
-    // Keys typed behind mouse motion that no read has taken yet.
-    while (KeyBuffer.empty() &&
-           SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) == 1) {
-        HandleEvent(event);
-    }
-    PresentIfDue();
-    return !KeyBuffer.empty();
-}
-
-uint8_t PlatformReadKey() {
-    // Without a window there is no keyboard: Esc ends any key loop instead of hanging.
-    if (KeyBuffer.empty() && Window == nullptr) return 27;
-    while (KeyBuffer.empty()) {
-        KeepToneGoing();
-        RestoreTitleWhenDue();
-        SDL_Event event;
-        if (SDL_PollEvent(&event) != 0) {
-            // The mouse keeps moving the pointer while the program waits for a key.
-            HandleEvent(event);
-            PresentIfDue();
-            continue;
-        }
-        PresentIfChanged();
-        // Nothing else happens until a key comes, so the wait may be long.
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(RestingWaitMs)) != 0) {
-            HandleEvent(event);
-        }
-    }
-    const uint8_t code = KeyBuffer.front();
-    KeyBuffer.pop_front();
-    return code;
 }
 
 // ---- The libraries' own messages ----
@@ -681,7 +632,7 @@ bool PlatformOpenDisplay() {
     SDL_StartTextInput();
     DeviceButtons = 0;
     CloseRequested = false;
-    Shown.Valid = false;
+    ForgetShownFrame();
     TitleShowsMessage = false;
     WindowedWidth = WindowedHeight = 0;
     CoveringDisplay = false;

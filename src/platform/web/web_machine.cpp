@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -19,8 +20,11 @@
 #include <vector>
 
 #include "disk/careful_file.h"
+#include "platform/adapter.h"
+#include "platform/driver.h"
 #include "platform/keymap.h"
-#include "platform/platform.h"
+#include "platform/machine.h"
+#include "platform/snapshot.h"
 
 // ---- The page's side (page.js sets up Module.quorvantis with the canvas and the links) ----
 // The JavaScript in these blocks is not C++: the formatter leaves it alone.
@@ -146,12 +150,6 @@ EM_JS(void, WebWatchFolder, (), { Module.quorvantis.watchFolder(); });
 
 // ---- The machine ----
 
-// How long a poll that finds no input gives the page back before the next poll, and how often a
-// frame is presented at most while input keeps coming (about one display refresh). An input
-// event ends a wait at once.
-static constexpr int IdleWaitMs = 10;
-static constexpr int RestingWaitMs = 50;
-static constexpr double BusyFrameMs = 16;
 // How often the folder is looked at for saved files while the program waits.
 static constexpr double FolderWatchMs = 500;
 
@@ -172,11 +170,7 @@ static std::deque<WebEvent> Events;
 static int16_t DeviceButtons = 0;
 static int16_t HeldButtons = 0;
 
-static ShownFrame Shown;
-static double LastPresentMs = 0;
-static double LastYieldMs = 0;
 static double LastFolderWatchMs = 0;
-static bool LastPollIdle = false;
 
 static uint32_t PaletteRgba[16];
 static uint8_t ScreenIndices[ScreenWidth * ScreenHeight];
@@ -189,44 +183,19 @@ static void Queue(WebEvent event) {
 
 // ---- Presenting frames ----
 
-static bool FrameChanged() {
-    return FrameChangedSince(Shown);
-}
-
-static void PresentFrame() {
-    Shown = CurrentFrame();
+void PlatformShowFrame() {
+    if (!DisplayOpen) return;
     ComposeScreen(ScreenIndices);
     for (int i = 0; i < ScreenWidth * ScreenHeight; ++i) {
         ScreenRgba[i] = PaletteRgba[ScreenIndices[i] & 15];
     }
     WebShowPicture(reinterpret_cast<const uint8_t*>(ScreenRgba));
-    LastPresentMs = emscripten_get_now();
 }
 
-static void PresentIfChanged() {
-    if (DisplayOpen && FrameChanged()) PresentFrame();
-}
-
-// The browser shows a frame only once the page has it back: a frame presented while input keeps
-// coming is followed by a moment's yield.
-static void PresentIfDue() {
-    if (!DisplayOpen) return;
-    const double now = emscripten_get_now();
-    if (now - LastPresentMs >= BusyFrameMs && FrameChanged()) {
-        PresentFrame();
-        emscripten_sleep(0);
-        LastYieldMs = emscripten_get_now();
-    }
-}
-
-static void GiveBackThePage(int ms) {
-    const double now = emscripten_get_now();
-    if (now - LastFolderWatchMs >= FolderWatchMs) {
-        WebWatchFolder();
-        LastFolderWatchMs = now;
-    }
-    WebWaitForInput(ms);
-    LastYieldMs = emscripten_get_now();
+// The browser shows a frame, and delivers input, only once the page has it back: a moment's
+// yield.
+void PlatformGiveWay() {
+    emscripten_sleep(0);
 }
 
 // ---- The snapshot key ----
@@ -448,70 +417,55 @@ static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     return EM_TRUE;
 }
 
-void PlatformPollMouse() {
-    if (!DisplayOpen) return;
-    // Everything queued up to and including the next mouse event, so that every reported
-    // position reaches some read of the mouse.
-    while (!Events.empty()) {
-        if (HandleEvent(TakeEvent())) {
-            LastPollIdle = false;
-            PresentIfDue();
-            return;
+// ---- The pump's hooks ----
+
+bool PlatformInputOpen() {
+    return DisplayOpen;
+}
+
+// The page's events are queued by their handlers as the browser delivers them, during waits.
+void PlatformGatherInput() {}
+
+// The first Keys event in the queue, behind mouse events that no read has taken yet.
+static std::deque<WebEvent>::iterator FirstKeys() {
+    return std::find_if(Events.begin(), Events.end(),
+                        [](const WebEvent& event) { return event.Type == WebEvent::Kind::Keys; });
+}
+
+MachineInput PlatformTakeInput(InputChoice choice) {
+    if (Events.empty()) return MachineInput::None;
+    switch (choice) {
+        case InputChoice::Next:
+            break;
+        case InputChoice::NextUnlessMouse:
+            if (IsMouseEvent(Events.front())) return MachineInput::None;
+            break;
+        case InputChoice::FirstKey: {
+            const auto keys = FirstKeys();
+            if (keys == Events.end()) return MachineInput::None;
+            const WebEvent event = std::move(*keys);
+            Events.erase(keys);
+            return HandleEvent(event) ? MachineInput::Mouse : MachineInput::Other;
         }
     }
-    // Nothing waiting: show what changed, then give the page back until the next event.
-    PresentIfChanged();
-    GiveBackThePage(LastPollIdle ? RestingWaitMs : IdleWaitMs);
-    LastPollIdle = Events.empty();
-    if (!Events.empty()) HandleEvent(TakeEvent());
+    return HandleEvent(TakeEvent()) ? MachineInput::Mouse : MachineInput::Other;
+}
+
+// Gives the page back to the browser until the next event or the time is up (the folder is looked
+// at now and then meanwhile).
+MachineInput PlatformWaitForInput(int milliseconds) {
+    const double now = emscripten_get_now();
+    if (now - LastFolderWatchMs >= FolderWatchMs) {
+        WebWatchFolder();
+        LastFolderWatchMs = now;
+    }
+    WebWaitForInput(milliseconds);
+    return PlatformTakeInput(InputChoice::Next);
 }
 
 // The driver's arrow is drawn in the picture; it shows at its new place with the next frame (the
 // browser's own pointer cannot be moved by a page).
 void PlatformPointerMoved() {}
-
-bool PlatformKeyWaiting() {
-    if (!KeyBuffer.empty()) return true;
-    if (!DisplayOpen) return false;
-    // The events before the next mouse event, in order; mouse events stay queued for the reads
-    // of the mouse.
-    while (!Events.empty() && !IsMouseEvent(Events.front())) HandleEvent(TakeEvent());
-    // Keys typed behind mouse motion that no read has taken yet.
-    for (auto it = Events.begin(); KeyBuffer.empty() && it != Events.end();) {
-        if (it->Type == WebEvent::Kind::Keys) {
-            const WebEvent event = std::move(*it);
-            it = Events.erase(it);
-            HandleEvent(event);
-        } else {
-            ++it;
-        }
-    }
-    PresentIfDue();
-    // A loop that only asks for keys still lets the page deliver them.
-    if (KeyBuffer.empty() && emscripten_get_now() - LastYieldMs >= BusyFrameMs) {
-        emscripten_sleep(0);
-        LastYieldMs = emscripten_get_now();
-    }
-    return !KeyBuffer.empty();
-}
-
-uint8_t PlatformReadKey() {
-    // Without a display there is no keyboard: Esc ends any key loop instead of hanging.
-    if (KeyBuffer.empty() && !DisplayOpen) return EscKey;
-    while (KeyBuffer.empty()) {
-        if (!Events.empty()) {
-            // The mouse keeps moving the pointer while the program waits for a key.
-            HandleEvent(TakeEvent());
-            PresentIfDue();
-            continue;
-        }
-        PresentIfChanged();
-        GiveBackThePage(RestingWaitMs);
-    }
-    const uint8_t code = KeyBuffer.front();
-    KeyBuffer.pop_front();
-    return code;
-}
 
 // ---- Speaker and delay ----
 
@@ -531,14 +485,13 @@ void PlatformNoSound() {
 
 void PlatformDelay(uint16_t milliseconds) {
     WebSpeakerAdvance(milliseconds);
-    PresentIfDue();
+    PresentFrameIfDue();
     const double end = emscripten_get_now() + milliseconds;
     for (;;) {
         const double left = end - emscripten_get_now();
         if (left <= 0) break;
         emscripten_sleep(static_cast<unsigned>(left + 0.5));
     }
-    LastYieldMs = emscripten_get_now();
 }
 
 // ---- Display ----
@@ -554,7 +507,7 @@ bool PlatformOpenDisplay() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKeyDown);
     DeviceButtons = HeldButtons = 0;
     CloseRequested = false;
-    Shown.Valid = false;
+    ForgetShownFrame();
     DisplayOpen = true;
     return true;
 }
