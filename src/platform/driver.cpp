@@ -227,7 +227,8 @@ void PlatformPollMouse() {
     PlatformGatherInput();
     // Everything queued up to and including the next mouse event, so that every reported
     // position reaches some read of the mouse.
-    for (MachineInput taken; (taken = PlatformTakeInput(InputChoice::Next)) != MachineInput::None;) {
+    for (MachineInput taken;
+         (taken = PlatformTakeInput(InputChoice::Next)) != MachineInput::None;) {
         if (taken == MachineInput::Mouse) {
             LastPollIdle = false;
             PresentFrameIfDue();

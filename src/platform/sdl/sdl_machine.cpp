@@ -22,8 +22,8 @@
 #include "platform/driver.h"
 #include "platform/machine.h"
 #include "platform/sdl/keymap.h"
-#include "platform/snapshot.h"
 #include "platform/sdl/window_manager.h"
+#include "platform/snapshot.h"
 
 // Window size at start: the screen at horizontal scale 2.
 static constexpr int DefaultWindowWidth = 1280;
