@@ -155,6 +155,7 @@ using PumpClock = std::chrono::steady_clock;
 // What the user sees in a frame, short of its pixels: the visual page at a version, and the
 // driver's arrow when it is shown on that page, at its place. A frame is presented only when this
 // changed since the one presented last (Valid false: none yet, or the display lost it).
+namespace {
 struct ShownFrame {
     bool Valid = false;
     int16_t VisualPage = 0;
@@ -162,6 +163,7 @@ struct ShownFrame {
     bool Pointer = false;
     int16_t X = 0, Y = 0;
 };
+}  // namespace
 
 static ShownFrame Shown;
 static PumpClock::time_point LastPresent;
