@@ -259,15 +259,18 @@ static bool BeginExisting(OutputFile& out, std::string& reason) {
         close(fd);
         return false;
     }
+    // A stopping signal from here on waits until the file is whole again, so that a stop never
+    // falls between the copy being made and its being removed.
+    HoldStoppingSignals();
     if (!KeepInPlaceCopy(out.Target, fd, out.OldBytes, out.Copy, reason)) {
         close(fd);
         out.OldBytes.clear();
+        ReleaseStoppingSignals();
         return false;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     out.Fd = fd;
     out.How = OutputFile::Way::InPlace;
-    HoldStoppingSignals();
     return true;
 }
 

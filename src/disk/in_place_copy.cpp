@@ -229,18 +229,23 @@ static void RecoverFrom(const std::string& name, int fd, bool writable, const st
     if (in < 0) return;
     struct stat st {};
     CopyHeader header{};
-    const bool ours = fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
-                      ReadAllAt(in, &header, sizeof header, 0) &&
-                      std::memcmp(header.Magic, CopyMagic, sizeof CopyMagic) == 0 &&
-                      header.Device == static_cast<uint64_t>(device) &&
-                      header.Inode == static_cast<uint64_t>(inode);
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return;
+    }
+    // A copy too short for its header was begun by a writer stopped at once; one with another
+    // header is not ours to touch.
+    const bool begun = ReadAllAt(in, &header, sizeof header, 0);
+    const bool ours = !begun || (std::memcmp(header.Magic, CopyMagic, sizeof CopyMagic) == 0 &&
+                                 header.Device == static_cast<uint64_t>(device) &&
+                                 header.Inode == static_cast<uint64_t>(inode));
     if (!ours) {
         close(in);
         return;
     }
     const uint64_t start = sizeof header + header.PathLength;
     std::vector<uint8_t> old;
-    bool whole = header.PathLength < PATH_MAX &&
+    bool whole = begun && header.PathLength < PATH_MAX &&
                  static_cast<uint64_t>(st.st_size) == start + header.OldSize;
     if (whole) {
         old.resize(header.OldSize);
