@@ -80,6 +80,11 @@ class CarefulFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ShareFolder();
+        // Copies kept for writes in place that cannot go beside their file go here, a folder
+        // that every user of the tests may write, as a user's own state folder is theirs.
+        fs::create_directory(Path("state"));
+        chmod(Path("state").c_str(), 01777);
+        setenv("XDG_STATE_HOME", Path("state").c_str(), 1);
         WriteFileBytes(Path("good.sav"), SomeDrawing());
         WriteDepthPng(Path("good.png"), 60, 40);
         // The stereogram of good.sav for seed 1, as every output of it below must be.
@@ -87,7 +92,10 @@ protected:
         ASSERT_EQ(ran.Code, 0) << ran.Err;
         reference = ReadFileBytes(Path("reference.png"));
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        unsetenv("XDG_STATE_HOME");
+        fs::remove_all(dir);
+    }
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     // Lets nobody (65534) in: a shared folder, like /tmp.
     void ShareFolder() const { chmod(dir.c_str(), 01777); }
@@ -131,7 +139,17 @@ TEST_F(CarefulFileTest, PipesDevicesAndLinksInTheWayAreWrittenThroughNeverReplac
     EXPECT_EQ(ran.Code, 0) << ran.Err;
     EXPECT_EQ(ReadFileBytes(Path("from-dev-stdout.png")), reference);
 
+    // A link is written through to its file; a link to a missing file is refused, since the
+    // file would be made wherever the link's maker chose.
     fs::create_symlink("real.png", Path("link.png"));
+    ran = Shell(dir, "\"$R\" stereo good.sav link.png --seed 1");
+    EXPECT_EQ(ran.Code, 1);
+    EXPECT_NE(ran.Err.find("cannot write link.png: a link to a missing file"), std::string::npos)
+        << ran.Err;
+    EXPECT_FALSE(fs::exists(Path("real.png")));
+    EXPECT_FALSE(WriteDrawingFile(Path("link.png"), SomeDrawing()));
+    EXPECT_FALSE(fs::exists(Path("real.png")));
+    WriteFileBytes(Path("real.png"), OldBytes());
     ran = Shell(dir, "\"$R\" stereo good.sav link.png --seed 1");
     EXPECT_EQ(ran.Code, 0) << ran.Err;
     EXPECT_TRUE(fs::is_symlink(Path("link.png")));

@@ -295,6 +295,21 @@ TEST(ReplayTool, RefusesABadCommandLineOrScriptBeforeTheProgramStarts) {
     EXPECT_NE(help.Stdout.find("pointer FILE"), std::string::npos);
 }
 
+// A script with no end (a device that never runs dry, an endless pipe) or past any sensible
+// length is refused before the program starts, instead of filling the memory.
+TEST(ReplayTool, AScriptWithoutEndIsRefused) {
+    const std::string replay = QUORVANTIS_REPLAY_BIN;
+    for (const std::string& line :
+         {"'" + replay + "' /dev/zero", "yes 'wait 1' | '" + replay + "' -",
+          "head -c 16777217 /dev/zero | tr '\\0' '#' | '" + replay + "' -"}) {
+        SCOPED_TRACE(line);
+        TempDir dir;
+        const std::string err = dir.Path + "/err";
+        EXPECT_EQ(RunBash("cd '" + dir.Path + "' && " + line + " 2>'" + err + "'; [ $? -eq 2 ]"), 0);
+        EXPECT_NE(ReadText(err).find("is larger than 16 MB"), std::string::npos) << ReadText(err);
+    }
+}
+
 TEST(ReplayTool, AScriptThatRunsOutEndsTheReplayWithCodeZero) {
     const ReplayRun run = RunReplay("wait 5\npointer p.txt\n", {"--seed 12"});
     EXPECT_EQ(run.ExitCode, 0);

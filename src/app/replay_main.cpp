@@ -53,6 +53,9 @@ static const char* const Usage =
     "still runs (\"replay: script ended\" on standard error); 2 for a bad command line, a bad\n"
     "script line or an output that cannot be written.\n";
 
+// The longest script read: some two million commands, far beyond any session a person scripts.
+constexpr size_t MaxScriptBytes = 16u << 20;
+
 static int UsageError(const std::string& message) {
     std::fprintf(stderr,
                  "quorvantis-replay: %s\n"
@@ -94,16 +97,22 @@ int main(int argc, char** argv) {
     if (scriptPath.empty()) return UsageError("no SCRIPT given");
 
     // Read as every input is: a pipe or process substitution is taken, and never waited on for
-    // ever.
+    // ever; and no further than a script can sensibly be, so that /dev/zero or an endless pipe is
+    // refused instead of filling the memory.
     int fd = -1;
     std::string reason;
     std::vector<uint8_t> bytes;
     const bool read = OpenInputFile(scriptPath, FileKinds::StreamsToo, fd, reason) ==
                           InputResult::Ok &&
-                      ReadInputBytes(fd, SIZE_MAX, bytes, reason);
+                      ReadInputBytes(fd, MaxScriptBytes + 1, bytes, reason);
     if (fd >= 0) close(fd);
     if (!read) {
         std::fprintf(stderr, "replay: cannot read the script '%s'\n", scriptPath.c_str());
+        return 2;
+    }
+    if (bytes.size() > MaxScriptBytes) {
+        std::fprintf(stderr, "replay: the script '%s' is larger than %zu MB\n", scriptPath.c_str(),
+                     MaxScriptBytes >> 20);
         return 2;
     }
     const std::string text(bytes.begin(), bytes.end());

@@ -11,8 +11,10 @@
 #include <strings.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -158,6 +160,54 @@ static bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 // ---- Writing ----
 
+// A write past the process's file size limit fails as on a full disk ("file too large") and the
+// old file is kept, instead of the system ending the process on the spot.
+static void FailWritesPastTheSizeLimit() {
+    static const bool ignored = [] {
+        struct sigaction now {};
+        if (sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL)
+            signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
+}
+
+// The names of a file's extended attributes (its access control list among them); false when
+// they cannot be listed.
+static bool AttributeNames(int fd, std::vector<std::string>& names) {
+    names.clear();
+    ssize_t size = flistxattr(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    std::vector<char> list(static_cast<size_t>(size) + 1);
+    size = flistxattr(fd, list.data(), list.size());
+    if (size < 0) return false;
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(&list[at])) + 1)
+        names.emplace_back(&list[at]);
+    return true;
+}
+
+// Gives the new file exactly the old one's extended attributes, its access control list among
+// them (a new file may have been given its folder's default list); false when that cannot be
+// done, and the file is then written in place.
+static bool CopyAttributes(int from, int to) {
+    std::vector<std::string> old, made;
+    if (!AttributeNames(from, old) || !AttributeNames(to, made)) return false;
+    for (const std::string& name : made) {
+        if (std::find(old.begin(), old.end(), name) == old.end() &&
+            fremovexattr(to, name.c_str()) != 0 && errno != ENODATA)
+            return false;
+    }
+    for (const std::string& name : old) {
+        const ssize_t size = fgetxattr(from, name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        std::vector<char> value(static_cast<size_t>(size));
+        const ssize_t got = fgetxattr(from, name.c_str(), value.data(), value.size());
+        if (got < 0 || fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(got), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
 // An existing ordinary file: replaced by a new file where the new one can be the same to its
 // user (one link, same owner, group and mode), else written in place.
 static bool BeginExisting(OutputFile& out, std::string& reason) {
@@ -179,16 +229,22 @@ static bool BeginExisting(OutputFile& out, std::string& reason) {
         const bool sameOwner = fstat(out.Fd, &made) == 0 &&
                                ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
                                 fchown(out.Fd, old.st_uid, old.st_gid) == 0);
-        // A change of owner clears the set-id bits, so the mode is set again after it.
-        if (sameOwner && fchmod(out.Fd, old.st_mode & 07777) == 0) {
+        // A change of owner clears the set-id bits, so the mode is set again after it; the
+        // access control list, set after the mode, keeps the group's entry and the mask apart.
+        if (sameOwner && fchmod(out.Fd, old.st_mode & 07777) == 0 && CopyAttributes(fd, out.Fd)) {
             close(fd);
             out.How = OutputFile::Way::Replace;
             return true;
         }
         DropNewFile(out);
     }
-    // In place: the old bytes are read first, through the descriptor that will write them, to be
-    // put back should the write fail.
+    // In place: under the file's lock, so that a second writer waits instead of mixing its bytes
+    // in, the old bytes are read first, through the descriptor that will write them, to be put
+    // back should the write fail, and a copy of them is kept where it outlives the process.
+    if (!LockForInPlaceWrite(fd, reason)) {
+        close(fd);
+        return false;
+    }
     try {
         std::string error;
         const bool read = ReadInputBytes(fd, SIZE_MAX, out.OldBytes, error) &&
@@ -201,6 +257,15 @@ static bool BeginExisting(OutputFile& out, std::string& reason) {
     } catch (const std::bad_alloc&) {
         reason = "out of memory";
         close(fd);
+        return false;
+    }
+    // A stopping signal from here on waits until the file is whole again, so that a stop never
+    // falls between the copy being made and its being removed.
+    HoldStoppingSignals();
+    if (!KeepInPlaceCopy(out.Target, fd, out.OldBytes, out.Copy, reason)) {
+        close(fd);
+        out.OldBytes.clear();
+        ReleaseStoppingSignals();
         return false;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -223,6 +288,7 @@ static bool BeginAbsent(OutputFile& out, std::string& reason) {
 bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
                      std::string& reason) {
     out = OutputFile{};
+    FailWritesPastTheSizeLimit();
     if (name.empty()) {
         reason = "no file name given";
         return false;
@@ -240,6 +306,13 @@ bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
     const bool exists = stat(name.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {
         reason = SystemReason(errno);
+        return false;
+    }
+    // A link to a missing file would have the file made wherever the link points, chosen by
+    // whoever made the link.
+    struct stat link {};
+    if (!exists && lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        reason = "a link to a missing file";
         return false;
     }
     if (exists && S_ISDIR(st.st_mode)) {
@@ -267,12 +340,16 @@ bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
     }
     out.Target = FollowLinks(name);
     out.Directory = DirectoryOf(out.Target);
-    if (exists) return BeginExisting(out, reason);
+    if (exists) {
+        RecoverInPlaceCopy(name);
+        return BeginExisting(out, reason);
+    }
     return BeginAbsent(out, reason);
 }
 
 bool BeginNewOutputFile(const std::string& name, OutputFile& out, std::string& reason) {
     out = OutputFile{};
+    FailWritesPastTheSizeLimit();
     if (name.empty()) {
         reason = "no file name given";
         return false;
@@ -297,18 +374,44 @@ bool WriteOutputBytes(OutputFile& out, const void* data, size_t size, std::strin
         reason = "not open";
         return false;
     }
+    if (out.How == OutputFile::Way::InPlace && InPlaceSignalPending()) {
+        reason = "stopped by a signal";
+        return false;
+    }
     if (!WriteAll(out.Fd, static_cast<const uint8_t*>(data), size)) {
         reason = SystemReason(errno);
         return false;
     }
+    if (out.How == OutputFile::Way::InPlace) {
+        out.NewSum = ChecksumBytes(out.NewSum, static_cast<const uint8_t*>(data), size);
+        out.NewSize += size;
+    }
     return true;
 }
 
-// In place, after a failure: the old bytes back, the old length, synced.
+// In place, after a failure: the old bytes back, the old length, synced; the copy of them is then
+// no longer needed. Should that fail, the copy stays for the next run to put back.
 static void PutOldBytesBack(OutputFile& out) {
-    if (lseek(out.Fd, 0, SEEK_SET) == 0 &&
-        WriteAll(out.Fd, out.OldBytes.data(), out.OldBytes.size()))
-        if (ftruncate(out.Fd, static_cast<off_t>(out.OldBytes.size())) == 0) fsync(out.Fd);
+    const bool back = lseek(out.Fd, 0, SEEK_SET) == 0 &&
+                      WriteAll(out.Fd, out.OldBytes.data(), out.OldBytes.size()) &&
+                      ftruncate(out.Fd, static_cast<off_t>(out.OldBytes.size())) == 0 &&
+                      fsync(out.Fd) == 0;
+    if (back) {
+        DropInPlaceCopy(out.Copy, false, 0, 0);
+    } else if (out.Copy.Fd >= 0) {
+        close(out.Copy.Fd);
+        out.Copy = InPlaceCopy{};
+    }
+}
+
+// In place, once the file is whole again: its lock let go, and a stopping signal that came
+// meanwhile acted on.
+static void EndInPlace(OutputFile& out) {
+    close(out.Fd);
+    out.Fd = -1;
+    out.How = OutputFile::Way::None;
+    out.OldBytes.clear();
+    ReleaseStoppingSignals();
 }
 
 static void SyncDirectory(const std::string& dir) {
@@ -386,13 +489,14 @@ bool FinishOutputFile(OutputFile& out, std::string& reason) {
         case OutputFile::Way::InPlace: {
             const off_t length = lseek(out.Fd, 0, SEEK_CUR);
             ok = length >= 0 && ftruncate(out.Fd, length) == 0 && fsync(out.Fd) == 0;
-            if (!ok) {
+            if (ok) {
+                DropInPlaceCopy(out.Copy, true, out.NewSize, out.NewSum);
+            } else {
                 reason = SystemReason(errno);
                 PutOldBytesBack(out);
             }
-            close(out.Fd);
-            out.Fd = -1;
-            break;
+            EndInPlace(out);
+            return ok;
         }
         case OutputFile::Way::Replace:
             ok = fsync(out.Fd) == 0 && PutNewFileInPlace(out);
@@ -416,9 +520,8 @@ void AbandonOutputFile(OutputFile& out) {
             break;
         case OutputFile::Way::InPlace:
             PutOldBytesBack(out);
-            close(out.Fd);
-            out.Fd = -1;
-            break;
+            EndInPlace(out);
+            return;
         case OutputFile::Way::Replace:
             DropNewFile(out);
             break;
@@ -468,6 +571,9 @@ InputResult OpenInputFile(const std::string& name, FileKinds kinds, int& fd, std
         close(opened);
         return InputResult::Unreadable;
     }
+    // A file left half-written in place by a writer that was stopped gets its old bytes back
+    // before it is read.
+    if (S_ISREG(st.st_mode)) RecoverInPlaceCopy(name);
     const bool stream = S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode);
     if (!S_ISREG(st.st_mode) && !(kinds == FileKinds::StreamsToo && stream)) {
         reason = S_ISDIR(st.st_mode) ? SystemReason(EISDIR) : "not an ordinary file";

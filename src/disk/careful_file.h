@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "disk/in_place_copy.h"
+
 // What a name may be besides an ordinary file. The program and the replay tool take ordinary files
 // only; the command-line companion also takes "-" (standard input or output) and writes straight
 // into a pipe or character device named as its output, or reads from one named as its input.
@@ -50,6 +52,9 @@ struct OutputFile {
     bool Exists = false;            // the target was there before
     bool NewOnly = false;           // the name must still be free when the file takes it
     std::vector<uint8_t> OldBytes;  // in place: what the file held, to put back on failure
+    InPlaceCopy Copy;               // in place: the same kept where it outlives the process
+    uint64_t NewSize = 0;           // in place: the new bytes written so far, and their checksum
+    uint64_t NewSum = ChecksumStart;
 };
 
 // Starts writing name. The bytes go to a new file that takes the name only when complete; where

@@ -8,10 +8,13 @@
 #include "widgets/line_editor.h"
 
 ImageBlock SaveUnder;
+int16_t SaveUnderX = 0, SaveUnderY = 0;
 const char* const FileButtonLabels[4] = {"", "Name", "Do It", "Abort"};
 
 void ClaimSaveUnder(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     SaveUnder.assign(ImageSize(x1, y1, x2, y2), 0);
+    SaveUnderX = x1;
+    SaveUnderY = y1;
 }
 
 void ReleaseSaveUnder() {

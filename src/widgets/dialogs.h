@@ -8,6 +8,8 @@
 #include "gfx/graph.h"
 
 extern ImageBlock SaveUnder;  // the one screen-save buffer; empty while no dialog is open
+// The top left corner of the rectangle the buffer was claimed for: where its block came from.
+extern int16_t SaveUnderX, SaveUnderY;
 // The buffer claimed for a block of the rectangle, for the length of one dialog or command, and
 // freed again.
 void ClaimSaveUnder(int16_t x1, int16_t y1, int16_t x2, int16_t y2);

@@ -1,0 +1,68 @@
+// The drawing written to a rescue file when the program is told to end.
+#include "files/rescue.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "disk/careful_file.h"
+#include "files/drawing_file.h"
+#include "gfx/graph.h"
+#include "tools/tools.h"
+#include "widgets/dialogs.h"
+
+std::string RescueName(int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "rescue%02d.sav", number);
+    return name;
+}
+
+// Writes the block under a name that must be new; false with the reason ("file exists" when the
+// name is taken).
+static bool WriteNewDrawing(const std::string& name, const ImageBlock& block, std::string& reason) {
+    OutputFile out;
+    if (!BeginNewOutputFile(name, out, reason)) return false;
+    if (!WriteOutputBytes(out, block.data(), block.size(), reason)) {
+        AbandonOutputFile(out);
+        return false;
+    }
+    return FinishOutputFile(out, reason);
+}
+
+RescueResult RescueDrawing() {
+    RescueResult result;
+    const int16_t active = GetActivePage();
+    SetActivePage(0);
+    // A dialog open on the work screen covers part of the canvas; what it covers is in the
+    // screen-save buffer.
+    if (!SaveUnder.empty()) PutImage(SaveUnderX, SaveUnderY, SaveUnder, CopyPut);
+    ImageBlock block;
+    GetImage(Canvas.X1, Canvas.Y1, Canvas.X2, Canvas.Y2, block);
+    SetActivePage(active);
+    // Colour 0 in every plane: after the block's header, nothing but zero bytes.
+    if (std::all_of(block.begin() + 4, block.end(), [](uint8_t b) { return b == 0; })) {
+        result.Empty = true;
+        return result;
+    }
+    for (int number = 1; number <= RescueLastNumber; ++number) {
+        const std::string name = RescueName(number);
+        std::string reason;
+        if (WriteNewDrawing(name, block, reason)) {
+            result.Saved = true;
+            result.Name = name;
+            return result;
+        }
+        if (reason != SystemReason(EEXIST)) {
+            result.Reason = reason;
+            return result;
+        }
+    }
+    result.Reason = "every name up to " + RescueName(RescueLastNumber) + " is taken";
+    return result;
+}
+
+std::string RescueMessage(const RescueResult& result) {
+    if (result.Empty) return "the canvas was empty: nothing was saved";
+    if (result.Saved) return "the drawing was saved as " + result.Name;
+    return "the drawing could not be saved: " + result.Reason;
+}
