@@ -50,10 +50,8 @@ uint32_t PlatformTimeOfDay();
 
 // ---- Shared by every machine: the display adapter (platform/adapter.cpp) ----
 
-// The EGA high-resolution mode: two pages of 640 x 350 colour indices, rows top first.
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 350;
-constexpr int PageCount = 2;
+// The EGA high-resolution mode: PageCount pages of ScreenWidth x ScreenHeight colour indices.
+#include "base/screen_geometry.h"
 
 // The pixels of a page; a number out of range means page 0.
 uint8_t* PageMemory(int16_t page);

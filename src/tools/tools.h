@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
+#include "base/screen_geometry.h"
 #include "state/state.h"
 
-// x 208..608, y 25..265, both ends included: 401 x 241 pixels of page 0.
-constexpr BoxRect Canvas{208, 608, 25, 265};
+// The canvas rectangle of page 0, both ends included.
+constexpr BoxRect Canvas{CanvasLeft, CanvasRight, CanvasTop, CanvasBottom};
 
 bool InCanvas(int16_t x, int16_t y);  // strict: 208 < x < 608 and 25 < y < 265
 void ConfineToCanvas();               // the pointer's range to the canvas
