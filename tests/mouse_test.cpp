@@ -15,7 +15,6 @@
 namespace {
 
 struct MouseTest : ::testing::Test {
-    void SetUp() override { ReplayReset(); }
     void TearDown() override { ReplayReset(); }
 };
 

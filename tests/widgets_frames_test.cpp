@@ -12,7 +12,6 @@ namespace {
 class FramesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReplayReset();
         StartGraphics();
         FillScreen(4);
     }
