@@ -9,7 +9,7 @@
 #include "mouse/mouse.h"
 #include "platform/platform.h"
 #include "state/state.h"
-#include "tools/tools.h"
+#include "tools/canvas.h"
 #include "widgets/frames.h"
 
 
