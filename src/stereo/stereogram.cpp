@@ -50,7 +50,8 @@ static void DrawBaseField(int16_t originX, int16_t originY) {
             std::memcpy(row + j * PatternWidth, tile[y], PatternWidth);
         for (int k = 0; k <= VerticalRepeats; ++k)
             PutPixelRow(static_cast<int16_t>(originX + 1),
-                        static_cast<int16_t>(originY + 1 + y + k * PatternWidth), FieldColumns, row);
+                        static_cast<int16_t>(originY + 1 + y + k * PatternWidth), FieldColumns,
+                        row);
     }
 }
 
