@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/screen_geometry.h"
 #include "fuzz_support.h"
 #include "gfx/graph.h"
 #include "render/png_rows.h"
 #include "render/render.h"
-
-static constexpr int16_t CanvasRight = CanvasX + CanvasWidth - 1;
-static constexpr int16_t CanvasBottom = CanvasY + CanvasHeight - 1;
 
 static uint32_t Crc32(const uint8_t* bytes, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/screen_geometry.h"
 #include "files/drawing_file.h"
 #include "fuzz_support.h"
 #include "gfx/graph.h"
 
-static constexpr int16_t CanvasLeft = 208, CanvasTop = 25, CanvasRight = 608, CanvasBottom = 265;
 static constexpr size_t StripBytes = 51;  // (401 + 7) / 8: the last byte of a strip holds bit 7
 
 static bool IsGenuineDrawing(const uint8_t* data, size_t size) {

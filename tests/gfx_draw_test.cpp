@@ -58,7 +58,6 @@ protected:
 };
 
 TEST(InitGraphTest, RefusesWithoutDisplayOrWithTheWrongDriverOrMode) {
-    ReplayReset();
     RegisterBGIdriver(EgaVgaDriver);
     ReplaySetNoGraphics(true);
     int16_t driver = EGA, mode = EGAHi;

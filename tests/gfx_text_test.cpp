@@ -24,7 +24,6 @@ PixelSet PixelsOf(int color) {
 class TextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReplayReset();
         RegisterBGIdriver(EgaVgaDriver);
         ASSERT_EQ(RegisterBGIfont(SmallFontData), SmallFont);
         ASSERT_EQ(RegisterBGIfont(TriplexFontData), TriplexFont);

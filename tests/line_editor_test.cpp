@@ -18,7 +18,6 @@ constexpr int16_t X = 181, Y = 172;
 class LineEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReplayReset();
         StartGraphics();
         SetTextStyle(DefaultFont, HorizDir, 1);
     }

@@ -16,7 +16,6 @@
 namespace {
 
 struct MouseTest : ::testing::Test {
-    void SetUp() override { ReplayReset(); }
     void TearDown() override { ReplayReset(); }
 };
 

@@ -101,8 +101,6 @@ void ExpectSnapshotOf(const std::string& path, const uint8_t* page) {
 // The snapshot writes into the current folder: a test's own, for as long as it runs.
 struct SnapshotTest : ::testing::Test {
     void SetUp() override {
-        ReplayReset();
-        ClearPages();
         Previous = fs::current_path();
         fs::current_path(Dir.Path);
     }

@@ -20,7 +20,6 @@ namespace {
 
 struct ReplayTest : ::testing::Test {
     void SetUp() override {
-        ReplayReset();
         Dir = MakeTempDir();
         MouseDriverInfo info;
         ResetMouse(info);

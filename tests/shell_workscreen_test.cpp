@@ -21,7 +21,6 @@ namespace {
 class WorkScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReplayReset();
         StartGraphics();
         const std::string dir = MakeTempDir();
         const auto old = std::filesystem::current_path();

@@ -10,6 +10,7 @@
 
 #include "gfx/graph.h"
 #include "shell/shell.h"
+#include "state/screen_setup.h"
 #include "stereo/random.h"
 #include "stereo/stereogram.h"
 #include "test_support.h"
@@ -106,9 +107,16 @@ protected:
     }
 };
 
+// The generator works the origin out from the screen it finds; on the program's screen that is
+// the fixed origin every other layer (the companion's renderers among them) uses.
 TEST_F(GeneratorTest, OriginIsWorkedOutFromTheScreenCentre) {
+    CloseGraph();
+    CenterX = CenterY = 0;
+    ASSERT_TRUE(EnterProgramGraphics());  // the centre as start-up works it out from the screen
     EXPECT_EQ(FieldOriginX(), 79);
     EXPECT_EQ(FieldOriginY(), 54);
+    EXPECT_EQ(FieldOriginX(), FieldOrigin.X);
+    EXPECT_EQ(FieldOriginY(), FieldOrigin.Y);
 }
 
 TEST_F(GeneratorTest, EmptyCanvasGivesEighteenEqualTilesAndTheGuideMarks) {

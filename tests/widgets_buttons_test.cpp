@@ -17,7 +17,6 @@ namespace {
 class ButtonsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReplayReset();
         StartGraphics();
         LetterButtonsY = 103;
         InitButtonTable();
@@ -170,7 +169,6 @@ TEST_F(ButtonsTest, TextButtonsAndTheButtonCountRule) {
 class IconFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReplayReset();
         StartGraphics();
         dir_ = MakeTempDir();
         old_ = std::filesystem::current_path();

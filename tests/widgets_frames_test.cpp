@@ -11,7 +11,6 @@ namespace {
 class FramesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReplayReset();
         StartGraphics();
         FillScreen(4);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "disk/in_place_copy.h"
+#include "disk/system_reason.h"
 
 // What a name may be besides an ordinary file. The program and the replay tool take ordinary files
 // only; the command-line companion also takes "-" (standard input or output) and writes straight
@@ -92,5 +93,3 @@ bool IsSameFile(const std::string& input, const std::string& output);
 // else the one entry of its folder whose name matches it ignoring case, else the name itself.
 std::string MatchNameIgnoringCase(const std::string& name);
 
-// The system's reason for an error number, as a phrase: "permission denied".
-std::string SystemReason(int error);

@@ -20,7 +20,7 @@
 #include <ctime>
 #include <iterator>
 
-#include "disk/careful_file.h"
+#include "disk/system_reason.h"
 
 // ---- Lock and checksum ----
 

@@ -4,14 +4,14 @@
 
 #include <string>
 
+#include "base/screen_geometry.h"
 #include "disk/careful_file.h"
 #include "gfx/graph.h"
-#include "tools/tools.h"
 
 // The canvas block's header words, width - 1 and height - 1 (400 and 240), and its size: the
 // header, per row four plane strips of a bit a pixel, and the two spare bytes.
-constexpr uint16_t DrawingWidthWord = Canvas.X2 - Canvas.X1;
-constexpr uint16_t DrawingHeightWord = Canvas.Y2 - Canvas.Y1;
+constexpr uint16_t DrawingWidthWord = CanvasRight - CanvasLeft;
+constexpr uint16_t DrawingHeightWord = CanvasBottom - CanvasTop;
 constexpr uint16_t DrawingFileSize =
     4 + (DrawingHeightWord + 1) * 4 * ((DrawingWidthWord + 8) / 8) + 2;
 static_assert(DrawingFileSize == 49170);

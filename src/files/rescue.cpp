@@ -6,9 +6,8 @@
 #include <cstdio>
 
 #include "disk/careful_file.h"
-#include "files/drawing_file.h"
 #include "gfx/graph.h"
-#include "tools/tools.h"
+#include "base/screen_geometry.h"
 #include "widgets/dialogs.h"
 
 std::string RescueName(int number) {
@@ -37,7 +36,7 @@ RescueResult RescueDrawing() {
     // screen-save buffer.
     if (!SaveUnder.empty()) PutImage(SaveUnderX, SaveUnderY, SaveUnder, CopyPut);
     ImageBlock block;
-    GetImage(Canvas.X1, Canvas.Y1, Canvas.X2, Canvas.Y2, block);
+    GetImage(CanvasLeft, CanvasTop, CanvasRight, CanvasBottom, block);
     SetActivePage(active);
     // Colour 0 in every plane: after the block's header, nothing but zero bytes.
     if (std::all_of(block.begin() + 4, block.end(), [](uint8_t b) { return b == 0; })) {

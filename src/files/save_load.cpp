@@ -5,21 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "base/screen_geometry.h"
 #include "disk/careful_file.h"
 #include "files/drawing_file.h"
 #include "files/find_file.h"
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
 #include "state/state.h"
-#include "tools/tools.h"
 #include "widgets/dialogs.h"
 #include "widgets/frames.h"
-
-// The canvas rectangle, stored whole.
-static constexpr int16_t CanvasLeft = Canvas.X1;
-static constexpr int16_t CanvasRight = Canvas.X2;
-static constexpr int16_t CanvasTop = Canvas.Y1;
-static constexpr int16_t CanvasBottom = Canvas.Y2;
 
 // A message on the status line, then a click to acknowledge it; the pointer is shown again first.
 static void ReportAndWait(const std::string& message) {

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "gfx/graph.h"
+#include "base/screen_geometry.h"
+#include "gfx/graph_codes.h"
 
 struct GraphSettings {
     bool Active = false;

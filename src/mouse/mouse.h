@@ -7,7 +7,7 @@
 // A pointer status as the driver reports it. Buttons: bit 0 left, 1 right, 2 middle; callers test
 // only Buttons > 0 (some button down) or Buttons = 0.
 //
-// The program's main record is the global variable named MouseState too (shell/shell.h), so the
+// The program's main record is the global variable named MouseState too (state/state.h), so the
 // type is written `struct MouseState` where both are in scope.
 struct MouseState {
     int16_t Buttons = 0;

@@ -6,10 +6,8 @@
 
 #include <cstdint>
 
-// Two pages of 640 x 350 colour indices, rows top first.
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 350;
-constexpr int PageCount = 2;
+// PageCount pages of ScreenWidth x ScreenHeight (640 x 350) colour indices, rows top first.
+#include "base/screen_geometry.h"
 
 // The pixels of a page; a number out of range means page 0.
 uint8_t* PageMemory(int16_t page);

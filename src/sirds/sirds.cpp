@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/random_source.h"
 #include "sirds/threads.h"
-#include "stereo/random.h"
 
 static bool InRange(double value, double low, double high) {
     return value >= low && value <= high;  // false for NaN

@@ -1,36 +1,11 @@
-// Random sources: each seeded once, each draw a real number in [0, 1). Their sequence is fixed by
-// this code, so one seed gives the same stereogram on every machine. The program has one source
-// behind Randomize and Random; a generator may also keep a source of its own.
+// The program's random source behind Randomize and Random, seeded once by the shell. A generator
+// may also keep a source of its own (base/random_source.h).
 #pragma once
 
 #include <cstdint>
 
-// xoshiro256** state; never all zero once seeded, since splitmix64 fills it.
-struct RandomSource {
-    uint64_t State[4] = {0, 0, 0, 0};
-    bool Seeded = false;
-};
+#include "base/random_source.h"
 
-void SeedRandom(RandomSource& source, uint32_t seed);
-
-// A draw from a source never seeded runs as seed 0. Here in the header so that the engines that
-// draw a dot a pixel have it inline.
-inline double NextRandom(RandomSource& source) {
-    if (!source.Seeded) SeedRandom(source, 0);
-    const auto rotateLeft = [](uint64_t v, int k) { return (v << k) | (v >> (64 - k)); };
-    uint64_t* s = source.State;
-    const uint64_t result = rotateLeft(s[1] * 5, 7) * 9;
-    const uint64_t t = s[1] << 17;
-    s[2] ^= s[0];
-    s[3] ^= s[1];
-    s[1] ^= s[2];
-    s[0] ^= s[3];
-    s[2] ^= t;
-    s[3] = rotateLeft(s[3], 45);
-    return static_cast<double>(result >> 11) * 0x1.0p-53;
-}
-
-// The program's own source.
 extern RandomSource ProgramRandom;
 void Randomize(uint32_t seed);
 double Random();

@@ -7,16 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/screen_geometry.h"
 #include "gfx/graph.h"
 #include "state/state.h"
 #include "stereo/random.h"
-#include "tools/tools.h"
-
-// The canvas rectangle on page 0 that holds the depth map.
-static constexpr int16_t CanvasLeft = Canvas.X1;
-static constexpr int16_t CanvasRight = Canvas.X2;
-static constexpr int16_t CanvasTop = Canvas.Y1;
-static constexpr int16_t CanvasBottom = Canvas.Y2;
 
 // Int(v): a real value truncated toward zero and held as a 16-bit integer.
 static int16_t Int(double v) {
@@ -24,11 +18,11 @@ static int16_t Int(double v) {
 }
 
 int16_t FieldOriginX() {
-    return Int(CenterX - PatternWidth * (HorizontalRepeats + 1) / 2.0);
+    return Int(CenterX - FieldColumns / 2.0);
 }
 
 int16_t FieldOriginY() {
-    return Int(CenterY - PatternWidth * (VerticalRepeats + 1) / 2.0);
+    return Int(CenterY - FieldRows / 2.0);
 }
 
 // Two hollow 3 x 3 squares one PatternWidth apart above the field: the viewer fuses them into
@@ -46,18 +40,18 @@ static void DrawGuideMarks(int16_t originX, int16_t originY) {
 // one seed always gives the same tile; the places do not overlap, so the tile is drawn once and
 // each of its rows put six times side by side into its three field rows.
 static void DrawBaseField(int16_t originX, int16_t originY) {
-    constexpr int FieldWidth = PatternWidth * (HorizontalRepeats + 1);
     uint8_t tile[PatternWidth][PatternWidth];  // [y][x]
     for (int x = 0; x < PatternWidth; ++x)
         for (int y = 0; y < PatternWidth; ++y)
             tile[y][x] = static_cast<uint8_t>(Int(Random() * 2.0) * 15);
-    uint8_t row[FieldWidth];
+    uint8_t row[FieldColumns];
     for (int y = 0; y < PatternWidth; ++y) {
         for (int j = 0; j <= HorizontalRepeats; ++j)
             std::memcpy(row + j * PatternWidth, tile[y], PatternWidth);
         for (int k = 0; k <= VerticalRepeats; ++k)
             PutPixelRow(static_cast<int16_t>(originX + 1),
-                        static_cast<int16_t>(originY + 1 + y + k * PatternWidth), FieldWidth, row);
+                        static_cast<int16_t>(originY + 1 + y + k * PatternWidth), FieldColumns,
+                        row);
     }
 }
 
@@ -68,11 +62,10 @@ static void DrawBaseField(int16_t originX, int16_t originY) {
 // finished before a column reads its dot, so copies of copies chain leftwards. Copies that would
 // leave the screen are not drawn.
 static void DepthPass(int16_t originX, int16_t originY) {
-    constexpr int Columns = CanvasRight - CanvasLeft + 1;
     // What depends on the column alone: its target column and its number of copies.
-    int16_t target[Columns];
-    int16_t copies[Columns];
-    for (int i = 0; i < Columns; ++i) {
+    int16_t target[CanvasColumns];
+    int16_t copies[CanvasColumns];
+    for (int i = 0; i < CanvasColumns; ++i) {
         target[i] = static_cast<int16_t>(i + originX);
         copies[i] = static_cast<int16_t>(Int(i / double{PatternWidth}) + 1);
     }
@@ -80,16 +73,16 @@ static void DepthPass(int16_t originX, int16_t originY) {
     int16_t shift[256] = {};
     for (int a = 1; a < 256; ++a) shift[a] = static_cast<int16_t>((16 - a) * ShiftScale);
 
-    uint8_t depth[Columns];
+    uint8_t depth[CanvasColumns];
     uint8_t field[ScreenWidth];
     for (int16_t y = CanvasTop; y <= CanvasBottom; ++y) {
         SetActivePage(0);
-        GetPixelRow(CanvasLeft, y, Columns, depth);
+        GetPixelRow(CanvasLeft, y, CanvasColumns, depth);
         const int16_t ty = static_cast<int16_t>(y - CanvasTop + originY);
         SetActivePage(1);
         GetPixelRow(0, ty, ScreenWidth, field);
         bool drawn = false;
-        for (int i = Columns - 1; i >= 0; --i) {
+        for (int i = CanvasColumns - 1; i >= 0; --i) {
             const uint8_t a = depth[i];
             if (a == 0) continue;
             drawn = true;

@@ -3,12 +3,13 @@
 
 #include <cstdint>
 
-constexpr int16_t PatternWidth = 80;
-constexpr int16_t HorizontalRepeats = 5;
-constexpr int16_t VerticalRepeats = 2;
+// PatternWidth, the repeats and the field's origin on the program's screen.
+#include "base/screen_geometry.h"
 
-int16_t FieldOriginX();  // 79
-int16_t FieldOriginY();  // 54
+// The field's origin as the generator works it out from the screen in use: the screen's centre
+// (CenterX, CenterY) less half the field. On the program's screen it is FieldOrigin, (79, 54).
+int16_t FieldOriginX();
+int16_t FieldOriginY();
 
 // Expects page 1 active, visible and cleared, the pointer hidden, the viewport the whole screen;
 // leaves colour 15 and page 0 active.

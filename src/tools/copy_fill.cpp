@@ -9,7 +9,7 @@
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
 #include "state/state.h"
-#include "tools/tools.h"
+#include "tools/canvas.h"
 #include "widgets/frames.h"
 
 // The frame between two opposite corners, always drawn from its top-left to its bottom-right

@@ -10,7 +10,7 @@
 #include "platform/driver.h"
 #include "platform/key_codes.h"
 #include "state/state.h"
-#include "tools/tools.h"
+#include "tools/canvas.h"
 #include "widgets/frames.h"
 
 

@@ -1,5 +1,5 @@
-// The canvas hit test, the tool dispatcher and the freehand and shape tools: erase, scribble,
-// line, rectangle, filled rectangle, circle and filled circle.
+// The tool dispatcher and the freehand and shape tools: erase, scribble, line, rectangle, filled
+// rectangle, circle and filled circle.
 #include "tools/tools.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include "gfx/graph.h"
 #include "mouse/mouse.h"
 #include "state/state.h"
+#include "tools/canvas.h"
 #include "tools/copy_fill.h"
 #include "tools/text_tool.h"
 #include "widgets/buttons.h"
@@ -16,24 +17,6 @@
 // The eraser block spans 11 x 9 pixels from its top-left corner.
 constexpr int16_t EraserWidth = 10;
 constexpr int16_t EraserHeight = 8;
-
-int16_t Add16(int a, int b) {
-    return static_cast<int16_t>(a + b);
-}
-
-void ConfineToCanvas() {
-    SetMouseXRange(Canvas.X1, Canvas.X2);
-    SetMouseYRange(Canvas.Y1, Canvas.Y2);
-}
-
-static void FreePointerRange() {
-    SetMouseXRange(0, GetMaxX());
-    SetMouseYRange(0, GetMaxY());
-}
-
-bool InCanvas(int16_t x, int16_t y) {
-    return Canvas.X1 < x && x < Canvas.X2 && Canvas.Y1 < y && y < Canvas.Y2;
-}
 
 void RunTool() {
     switch (CurrentTool) {
@@ -74,13 +57,6 @@ int16_t PixelDistance(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     // square root, and the smallest radius is the harmless answer.
     if (n < 0) return 0;
     return static_cast<int16_t>(std::trunc(std::sqrt(static_cast<double>(n))));
-}
-
-void FinishTool() {
-    WaitRelease();
-    FreePointerRange();
-    ShowStatus("");
-    ShowMouse();
 }
 
 static void EraserBlock(int16_t x, int16_t y, int16_t color) {
