@@ -106,6 +106,27 @@ TEST_F(ReplayTest, KeysArriveInTheBufferOnePerRead) {
     EXPECT_EQ(KeyBuffer.back(), 13);
 }
 
+// The keyboard holds 15 keystrokes, an extended key one of them: what is typed while nothing reads
+// the keys past that is dropped, each with a short beep, and the buffer takes keys again once read.
+TEST_F(ReplayTest, TheKeyboardHoldsFifteenKeystrokesAndBeepsAtTheRest) {
+    ReplayLoadScript("ext 72\ntype abcdefghijklmnopqrs\ntones " + Path("t") + "\nwait 1\n");
+    for (int i = 0; i < 20; ++i) Read();
+    EXPECT_EQ(KeyStrokesWaiting(), 15);
+    EXPECT_EQ(std::string(KeyBuffer.begin(), KeyBuffer.end()), std::string("\0Habcdefghijklmn", 16));
+    std::string beeps;
+    for (int i = 0; i < 5; ++i) beeps += "880 60\n";
+    Read();
+    EXPECT_EQ(ReadText("t"), beeps) << "a beep for each of the five keys dropped";
+    EXPECT_EQ(PlatformReadKey(), 0);
+    EXPECT_EQ(KeyStrokesWaiting(), 14) << "the scan code left is the rest of a keystroke read";
+    EXPECT_EQ(PlatformReadKey(), 72);
+    EXPECT_EQ(KeyStrokesWaiting(), 14);
+    const uint8_t more[] = {'x', 0, 80, 'y'};
+    DriverKeysTyped(more, sizeof more);
+    EXPECT_EQ(KeyStrokesWaiting(), 15) << "room for one more: 'x'";
+    EXPECT_EQ(KeyBuffer.back(), 'x');
+}
+
 TEST_F(ReplayTest, KeyWaitAdvancesOnlyWhenTheBufferIsEmpty) {
     ReplayLoadScript("move 5 6\nwait 2\next 80\nkey 27\nmove 1 1\n");
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(PlatformKeyWaiting()) << "testing takes no step";

@@ -15,6 +15,31 @@
 
 MouseDriverState MouseDriver;
 std::deque<uint8_t> KeyBuffer;
+// The front of the buffer is the scan code of an extended key whose 0 was read already: the rest
+// of a keystroke that no longer takes a place.
+static bool ScanCodeLeft = false;
+
+int KeyStrokesWaiting() {
+    size_t at = ScanCodeLeft && !KeyBuffer.empty() ? 1 : 0;
+    int strokes = 0;
+    for (; at < KeyBuffer.size(); ++strokes)
+        at += KeyBuffer[at] == ExtendedKey && at + 1 < KeyBuffer.size() ? 2 : 1;
+    return strokes;
+}
+
+void DriverKeysTyped(const uint8_t* codes, size_t count) {
+    for (size_t at = 0; at < count;) {
+        const size_t length = codes[at] == ExtendedKey && at + 1 < count ? 2 : 1;
+        if (KeyStrokesWaiting() < KeyBufferKeystrokes) {
+            KeyBuffer.insert(KeyBuffer.end(), codes + at, codes + at + length);
+        } else {
+            PlatformSound(KeyBufferFullHz);
+            PlatformDelay(KeyBufferFullMs);
+            PlatformNoSound();
+        }
+        at += length;
+    }
+}
 
 static int16_t ClampTo(int value, int16_t low, int16_t high) {
     return static_cast<int16_t>(std::clamp(value, static_cast<int>(low), static_cast<int>(high)));
@@ -274,6 +299,7 @@ uint8_t PlatformReadKey() {
     }
     const uint8_t code = KeyBuffer.front();
     KeyBuffer.pop_front();
+    ScanCodeLeft = !ScanCodeLeft && code == ExtendedKey && !KeyBuffer.empty();
     return code;
 }
 

@@ -42,7 +42,16 @@ void DriverDeviceButtons(int16_t buttons);
 
 // ---- The keyboard buffer of PC key codes (platform/key_codes.h) ----
 
+// The PC's keyboard held 15 keystrokes (an extended key is one: its 0 and its scan code); a key
+// typed while it is full is dropped with a short beep of the speaker, as the PC's was.
+constexpr int KeyBufferKeystrokes = 15;
+constexpr uint16_t KeyBufferFullHz = 880, KeyBufferFullMs = 60;
 extern std::deque<uint8_t> KeyBuffer;
+// Keys typed, as a machine's keyboard gives them: codes, each a character's or ExtendedKey and a
+// scan code. Each keystroke goes into the buffer while there is room for it.
+void DriverKeysTyped(const uint8_t* codes, size_t count);
+// The keystrokes waiting in the buffer.
+int KeyStrokesWaiting();
 
 // ---- The pump: a machine's events into the driver and the buffer, its frames presented ----
 

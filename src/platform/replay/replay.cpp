@@ -254,16 +254,21 @@ static void ApplyStep(const Command& command, long long step) {
                 DriverDeviceButtons(0);
             }
             break;
-        case Op::Key:
-            KeyBuffer.push_back(static_cast<uint8_t>(command.A));
+        case Op::Key: {
+            const uint8_t code = static_cast<uint8_t>(command.A);
+            DriverKeysTyped(&code, 1);
             break;
-        case Op::Type:
-            KeyBuffer.push_back(static_cast<uint8_t>(command.Text[static_cast<size_t>(step)]));
+        }
+        case Op::Type: {
+            const uint8_t code = static_cast<uint8_t>(command.Text[static_cast<size_t>(step)]);
+            DriverKeysTyped(&code, 1);
             break;
-        case Op::Ext:
-            KeyBuffer.push_back(ExtendedKey);
-            KeyBuffer.push_back(static_cast<uint8_t>(command.A));
+        }
+        case Op::Ext: {
+            const uint8_t codes[2] = {ExtendedKey, static_cast<uint8_t>(command.A)};
+            DriverKeysTyped(codes, 2);
             break;
+        }
         case Op::Wait:
             break;
         case Op::Close:

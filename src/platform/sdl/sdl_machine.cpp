@@ -425,14 +425,15 @@ static bool HandleEvent(const SDL_Event& event) {
                 return false;
             }
             const PcKey codes = PcKeyForKeyDown(key, modifiers);
-            for (int i = 0; i < codes.Count; ++i) KeyBuffer.push_back(codes.Codes[i]);
+            DriverKeysTyped(codes.Codes, static_cast<size_t>(codes.Count));
             return false;
         }
         case SDL_TEXTINPUT:
-            for (const char code : TextToPcCodes(event.text.text)) {
-                KeyBuffer.push_back(static_cast<uint8_t>(code));
-            }
+        {
+            const std::string codes = TextToPcCodes(event.text.text);
+            DriverKeysTyped(reinterpret_cast<const uint8_t*>(codes.data()), codes.size());
             return false;
+        }
         case SDL_MOUSEMOTION:
             if (IsWarpEcho(event.motion.x, event.motion.y)) return false;
             DeviceMotion(event.motion.x, event.motion.y);

@@ -285,7 +285,7 @@ static bool HandleEvent(const WebEvent& event) {
             DriverDeviceButtons(DeviceButtons);
             return true;
         case WebEvent::Kind::Keys:
-            for (const char code : event.Codes) KeyBuffer.push_back(static_cast<uint8_t>(code));
+            DriverKeysTyped(reinterpret_cast<const uint8_t*>(event.Codes.data()), event.Codes.size());
             return false;
         case WebEvent::Kind::Snapshot:
             SnapshotKey();
