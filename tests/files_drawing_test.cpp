@@ -1,6 +1,7 @@
 // Drawing files: the file operations under Save and Load, and the two commands end to end through
 // the file dialog, with every refusal and failure they must survive.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -385,3 +386,60 @@ TEST(DosNames, UpperCaseFilesAreFoundWhenTheExactNameIsNotThere) {
 }
 
 }  // namespace
+
+// Told to end from outside (TERM, INT, HUP: a logout, `kill`, Ctrl-C), the program ends at once and
+// keeps the drawing as it stands, an open dialog's cover taken off, in the first free
+// rescueNN.sav, replacing nothing; an empty canvas is not written. The console says which.
+TEST(ToldToEnd, TheDrawingIsKeptInARescueFile) {
+    struct Case {
+        const char* Signal;
+        int Number;
+        bool Draw, DialogOpen, FirstTaken;
+    };
+    const Case cases[] = {
+        {"TERM", SIGTERM, true, false, false},
+        {"INT", SIGINT, true, true, false},
+        {"HUP", SIGHUP, true, false, true},
+        {"TERM", SIGTERM, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Signal) + (c.Draw ? " drawn" : " empty") +
+                     (c.DialogOpen ? ", Save dialog open" : "") +
+                     (c.FirstTaken ? ", rescue01.sav taken" : ""));
+        const TempDir temp;
+        const std::vector<uint8_t> taken(10, 7);
+        if (c.FirstTaken) WriteFileBytes(temp.Path + "/rescue01.sav", taken);
+        std::string script;
+        if (c.Draw) script += "click 175 90\nclick 139 201\ndrag 240 45 575 245 4\n";
+        script += "dump 0 drawn.dump\n";
+        if (c.DialogOpen) script += ClickSave + "wait 2\n";
+        script += std::string("signal ") + c.Signal + "\nwait 5\n";
+        const ReplayRun run = RunReplay(script, {}, temp.Path);
+        EXPECT_TRUE(run.ExitCode == 128 + c.Number || run.ExitCode == -1) << run.ExitCode;
+        EXPECT_EQ(run.Stderr.find("replay: script ended"), std::string::npos) << "ended at once";
+        const std::string rescue = c.FirstTaken ? "rescue02.sav" : "rescue01.sav";
+        if (!c.Draw) {
+            EXPECT_NE(run.Stderr.find(std::string("quorvantis: ended by ") + c.Signal +
+                                      ": the canvas was empty: nothing was saved"),
+                      std::string::npos)
+                << run.Stderr;
+            EXPECT_FALSE(std::filesystem::exists(run.Path(rescue)));
+            continue;
+        }
+        EXPECT_NE(run.Stderr.find(std::string("quorvantis: ended by ") + c.Signal +
+                                  ": the drawing was saved as " + rescue),
+                  std::string::npos)
+            << run.Stderr;
+        ASSERT_TRUE(std::filesystem::exists(run.Path(rescue)));
+        const PageDump drawn = ReadDump(run.Path("drawn.dump"));
+        EXPECT_NE(CanvasBlock(drawn), EncodeCanvas([](int, int) { return 0; }));
+        EXPECT_EQ(ReadFileBytes(run.Path(rescue)), CanvasBlock(drawn));
+        if (c.FirstTaken) {
+            EXPECT_EQ(ReadFileBytes(run.Path("rescue01.sav")), taken);
+        }
+        // Load opens it, the canvas given back pixel for pixel.
+        const ReplayRun loaded =
+            RunReplay(LoadAs(rescue) + "dump 0 loaded.dump\n", {}, temp.Path);
+        EXPECT_EQ(CanvasBlock(ReadDump(loaded.Path("loaded.dump"))), CanvasBlock(drawn));
+    }
+}

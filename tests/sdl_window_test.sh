@@ -142,10 +142,9 @@ window_session() {
     click 390 222
     expect_screen aborted
 
-    # A request to close asks "Are you sure?" first; No goes on. (SDL reports a terminate signal as
-    # the same quit request as the window's close button, and without a window manager there is no
-    # close button to press.)
-    kill -TERM "$program_pid"
+    # A request to close asks "Are you sure?" first; No goes on. Without a window manager there is
+    # no close button to press, so the request is sent as a window manager sends it.
+    python3 "$(dirname "$0")/close_window.py" "$window" || fail "the close request was not sent"
     expect_screen closing
     click 345 162
     expect_screen resumed

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "disk/careful_file.h"
+#include "platform/driver.h"
 #include "platform/replay/replay.h"
 #include "shell/shell.h"
 
@@ -35,6 +36,7 @@ static const char* const Usage =
     "  ext S                 an extended key: 0 and then the scan code S, queued together\n"
     "  wait N                N reads with nothing changed\n"
     "  close                 the user closes the window\n"
+    "  signal TERM|INT|HUP   the process is sent that signal, as by kill or Ctrl-C\n"
     "\n"
     "Output commands, carried out at the program's next read after the input before them:\n"
     "  screen FILE.png       what the user sees: the visual page, with the pointer if shown\n"
@@ -123,6 +125,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // As the program in the window: TERM, INT and HUP (a script's `signal` too) end it, its
+    // drawing kept.
+    EndOnSignal = EndProgramOnSignal;
+    CatchEndSignals();
     try {
         const int code = RunProgram();
         std::fflush(stdout);

@@ -32,10 +32,12 @@ RescueResult RescueDrawing() {
     RescueResult result;
     const int16_t active = GetActivePage();
     SetActivePage(0);
+    // A tool may have the canvas as its viewport; the blocks are taken in screen terms.
+    SetViewPort(0, 0, GetMaxX(), GetMaxY(), true);
     // A dialog open on the work screen covers part of the canvas; what it covers is in the
     // screen-save buffer.
     if (!SaveUnder.empty()) PutImage(SaveUnderX, SaveUnderY, SaveUnder, CopyPut);
-    ImageBlock block;
+    ImageBlock block(ImageSize(CanvasLeft, CanvasTop, CanvasRight, CanvasBottom), 0);
     GetImage(CanvasLeft, CanvasTop, CanvasRight, CanvasBottom, block);
     SetActivePage(active);
     // Colour 0 in every plane: after the block's header, nothing but zero bytes.

@@ -19,8 +19,8 @@ struct RescueResult {
 
 // The drawing as it stands: the canvas of page 0, with what an open dialog covers of it put back
 // from the screen-save buffer first. The file is made new, never replacing anything (a name taken
-// meanwhile moves on to the next). Leaves the graphics layer's active page as it was; the page
-// itself may show the canvas uncovered afterwards, as the program is ending.
+// meanwhile moves on to the next). Leaves the graphics layer's active page as it was, its viewport
+// the whole screen, and page 0 with the canvas uncovered, as the program is ending.
 RescueResult RescueDrawing();
 
 // The console line that says what was done: "the drawing was saved as rescue01.sav", "the canvas

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <signal.h>
+
 #include "platform/adapter.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"
@@ -249,7 +251,43 @@ static MachineInput WaitForInput(int milliseconds) {
     return arrived;
 }
 
+// ---- Told to end from outside ----
+
+void (*EndOnSignal)(int signal) = nullptr;
+static volatile sig_atomic_t EndSignal = 0;
+
+static void NoteEndSignal(int signal) {
+    EndSignal = signal;
+}
+
+void CatchEndSignals() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now {};
+        // One the process was started to ignore (nohup) stays ignored.
+        if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+        struct sigaction note {};
+        note.sa_handler = NoteEndSignal;
+        note.sa_flags = SA_RESTART;
+        sigemptyset(&note.sa_mask);
+        sigaction(signal, &note, nullptr);
+    }
+}
+
+int EndSignalNoted() {
+    return EndSignal;
+}
+
+// At every look at the input: a signal noted is handed on once, at a moment when the program only
+// waits.
+static void HandOnEndSignal() {
+    const int signal = EndSignal;
+    if (signal == 0 || EndOnSignal == nullptr) return;
+    EndSignal = 0;
+    EndOnSignal(signal);
+}
+
 void PlatformPollMouse() {
+    HandOnEndSignal();
     if (!PlatformInputOpen()) return;
     PlatformGatherInput();
     // Everything queued up to and including the next mouse event, so that every reported
@@ -268,6 +306,7 @@ void PlatformPollMouse() {
 }
 
 bool PlatformKeyWaiting() {
+    HandOnEndSignal();
     if (!KeyBuffer.empty()) return true;
     if (!PlatformInputOpen()) return false;
     PlatformGatherInput();
@@ -287,6 +326,7 @@ uint8_t PlatformReadKey() {
     // Without input there is no keyboard: Esc ends any key loop instead of hanging.
     if (KeyBuffer.empty() && !PlatformInputOpen()) return EscKey;
     while (KeyBuffer.empty()) {
+        HandOnEndSignal();
         PlatformGatherInput();
         if (PlatformTakeInput(InputChoice::Next) != MachineInput::None) {
             // The mouse keeps moving the pointer while the program waits for a key.

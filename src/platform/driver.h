@@ -96,6 +96,17 @@ void Delay(uint16_t milliseconds);
 enum class ConsoleStream { Output, Error };
 void PlatformConsoleLine(const std::string& line, ConsoleStream stream);
 
+// ---- Told to end from outside ----
+
+// TERM, INT and HUP (a logout, `kill`, Ctrl-C in the terminal) end the program within a second,
+// as Unix programs end: the signal is caught and noted, and the next look at the input (a read of
+// the mouse or of a key) hands it to EndOnSignal, which the program's top sets: it keeps what
+// must be kept and ends the process. The window's close button is not one of them: it asks.
+extern void (*EndOnSignal)(int signal);
+void CatchEndSignals();
+// The signal noted and not yet handed on; 0 when none.
+int EndSignalNoted();
+
 // The user asked the window to close: set by a machine, taken once by the program.
 extern bool CloseRequested;
 // True once when the user asked the window to close since the last call.

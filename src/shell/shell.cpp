@@ -2,9 +2,14 @@
 // loop with its tool and command dispatch, shutdown and the exit notice.
 #include "shell/shell.h"
 
+#include <signal.h>
+
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 #include "files/help_viewer.h"
+#include "files/rescue.h"
 #include "files/save_load.h"
 #include "gfx/graph.h"
 #include "platform/driver.h"
@@ -278,4 +283,22 @@ int RunProgram() {
     } catch (const ProgramEnded& ended) {
         return ended.ExitCode;
     }
+}
+
+void EndProgramOnSignal(int signal) {
+    std::string message = std::string("quorvantis: ended by ") +
+                          (signal == SIGTERM ? "TERM" : signal == SIGINT ? "INT" : "HUP");
+    // After Quit, or before graphics is open, there is no drawing to keep.
+    if (GraphActive()) {
+        const RescueResult rescued = RescueDrawing();
+        CloseGraph();
+        message += ": " + RescueMessage(rescued);
+    }
+    PlatformConsoleLine(message, ConsoleStream::Error);
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signal, &plain, nullptr);
+    raise(signal);
+    std::_Exit(128 + signal);
 }

@@ -4,6 +4,8 @@
 // reaches them.
 #include "platform/replay/replay.h"
 
+#include <signal.h>
+
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -31,6 +33,7 @@ enum class Op {
     Ext,
     Wait,
     Close,
+    Signal,
     // Output: carried out when the script reaches them.
     Screen,
     Page,
@@ -148,6 +151,18 @@ static Command ParseLine(const std::string& raw, int line) {
     } else if (name == "close") {
         ExpectWords(words, 1, 1, line, "close");
         command.Kind = Op::Close;
+    } else if (name == "signal") {
+        ExpectWords(words, 2, 2, line, "signal TERM|INT|HUP");
+        command.Kind = Op::Signal;
+        if (words[1] == "TERM") {
+            command.A = SIGTERM;
+        } else if (words[1] == "INT") {
+            command.A = SIGINT;
+        } else if (words[1] == "HUP") {
+            command.A = SIGHUP;
+        } else {
+            throw ScriptError(line, "expected 'signal TERM|INT|HUP'");
+        }
     } else if (name == "screen") {
         ExpectWords(words, 2, 2, line, "screen FILE.png");
         command.Kind = Op::Screen;
@@ -270,6 +285,9 @@ static void ApplyStep(const Command& command, long long step) {
             break;
         }
         case Op::Wait:
+            break;
+        case Op::Signal:
+            raise(static_cast<int>(command.A));
             break;
         case Op::Close:
             CloseRequested = true;

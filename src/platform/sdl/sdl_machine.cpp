@@ -602,6 +602,8 @@ static SDL_Renderer* CreateRenderer() {
 bool PlatformOpenDisplay() {
     if (Window != nullptr) return true;
     QuietLibraries();
+    // TERM and INT are the program's own to handle (platform/driver.h), not a close of the window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
