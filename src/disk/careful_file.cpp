@@ -167,6 +167,7 @@ static void FailWritesPastTheSizeLimit() {
 
 // The names of a file's extended attributes (its access control list among them); false when
 // they cannot be listed.
+#ifndef __EMSCRIPTEN__
 static bool AttributeNames(int fd, std::vector<std::string>& names) {
     names.clear();
     ssize_t size = flistxattr(fd, nullptr, 0);
@@ -178,11 +179,17 @@ static bool AttributeNames(int fd, std::vector<std::string>& names) {
         names.emplace_back(&list[at]);
     return true;
 }
+#endif
 
 // Gives the new file exactly the old one's extended attributes, its access control list among
 // them (a new file may have been given its folder's default list); false when that cannot be
 // done, and the file is then written in place.
 static bool CopyAttributes(int from, int to) {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system keeps no extended attributes.
+    (void)from;
+    (void)to;
+#else
     std::vector<std::string> old, made;
     if (!AttributeNames(from, old) || !AttributeNames(to, made)) return false;
     for (const std::string& name : made) {
@@ -198,6 +205,7 @@ static bool CopyAttributes(int from, int to) {
         if (got < 0 || fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(got), 0) != 0)
             return false;
     }
+#endif
     return true;
 }
 
