@@ -97,8 +97,10 @@ protected:
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     // The companion's stereogram of depth.png into out, as a command line.
     std::string Render(const std::string& out, int seed) const {
-        return "'" + RenderBin() + "' sirds depth.png " + out + " --width 900 --colors 256 --threads 1 --seed " +
-               std::to_string(seed);
+        std::string line = "'";  // built in steps: GCC 12 misreads '"'" + string' (-Wrestrict)
+        line += RenderBin();
+        line += "' sirds depth.png " + out + " --width 900 --colors 256 --threads 1 --seed ";
+        return line + std::to_string(seed);
     }
     // The picture a whole render of seed writes.
     std::vector<uint8_t> Whole(int seed) {
