@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/graph.h"
+#include "render/faithful/faithful.h"
 #include "render/render.h"
 #include "stereo/stereogram.h"
 

@@ -15,7 +15,8 @@
 
 #include "fuzz_support.h"
 #include "gfx/graph.h"
-#include "render/png_rows.h"
+#include "render/sources/png_reader.h"
+#include "render/faithful/faithful.h"
 #include "render/render.h"
 
 static constexpr int16_t CanvasRight = CanvasX + CanvasWidth - 1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "render/sources/png_reader.h"
 #include "render/render.h"
 #include "test_support.h"
 

@@ -1,5 +1,6 @@
 // The command-line renderer: its stereogram against the program's Process in the replay tool,
 // depth import, the drawing as a picture, and its refusals.
+#include "render/faithful/faithful.h"
 #include "render/render.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 
 #include "files/drawing_file.h"
 #include "platform/png.h"
-#include "render/command_line.h"
-#include "render/png_rows.h"
+#include "render/cli/command_line.h"
+#include "render/sources/png_reader.h"
 #include "state/state.h"
 #include "stereo/random.h"
 #include "test_support.h"

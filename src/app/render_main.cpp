@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "render/command_line.h"
+#include "render/cli/command_line.h"
 
 int main(int argc, char** argv) {
     return RenderMain(std::vector<std::string>(argv + 1, argv + argc));

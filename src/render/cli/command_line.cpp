@@ -1,18 +1,23 @@
 // The companion's command line: a table of commands with the options each takes, the reading of
 // the inputs and the writing of the outputs around the renderers.
-#include "render/command_line.h"
+#include "render/cli/command_line.h"
 
 #include <charconv>
 #include <iostream>
 #include <optional>
 
 #include "disk/careful_file.h"
-#include "files/drawing_file.h"
-#include "platform/png.h"
-#include "render/png_rows.h"
+#include "render/cli/engine_options.h"
+#include "render/commands/decode.h"
+#include "render/commands/depth.h"
+#include "render/commands/depthmap.h"
+#include "render/commands/sirds.h"
+#include "render/commands/sirds_animation.h"
+#include "render/commands/stereo.h"
+#include "render/commands/stereo_map.h"
+#include "render/commands/text.h"
+#include "render/options.h"
 #include "render/render.h"
-#include "render/sirds_animation.h"
-#include "render/sirds_commands.h"
 
 static const char* const HelpText =
     "Usage: quorvantis-render COMMAND ARGUMENTS [OPTIONS]\n"
@@ -110,16 +115,6 @@ static const char* const HelpText =
     "Exit status: 0 done, 1 an input could not be read or the output not written\n"
     "(nothing is left half-written), 2 a usage error (or an output that is an input).\n";
 
-struct RenderOptions {
-    std::vector<std::string> Files;
-    std::optional<uint32_t> Seed;
-    int Scale = 1;
-    bool Crop = false;
-    bool Aspect = false;
-    bool SquarePixels = false;
-    EngineOptions Engine;  // sirds and decode
-};
-
 // The commands and the options each takes.
 struct RenderCommand {
     const char* Name;
@@ -132,11 +127,6 @@ static int UsageError(const std::string& message) {
     std::cerr << "quorvantis-render: " << message << "\n"
               << "Try 'quorvantis-render --help'.\n";
     return 2;
-}
-
-int RenderFailure(const std::string& message) {
-    std::cerr << "quorvantis-render: " << message << "\n";
-    return 1;
 }
 
 static bool ParseNumber(const std::string& text, uint64_t limit, uint64_t& value) {
@@ -235,197 +225,20 @@ static std::string ParseOptions(const std::vector<std::string>& args, const Rend
     return "";
 }
 
-// Reads a drawing file; "" when it is one, else the reason.
-static std::string ReadDrawing(const std::string& name, ImageBlock& block) {
-    std::string reason;
-    switch (ReadDrawingFile(name, block, FileKinds::StreamsToo, &reason)) {
-        case DrawingReadResult::Ok:
-            return "";
-        case DrawingReadResult::Missing:
-            if (reason.rfind("no such file", 0) == 0) return name + ": no such file";
-            return name + ": not a drawing file (" + reason + ")";
-        case DrawingReadResult::Unreadable:
-            return name + ": cannot be read: " + reason;
-        case DrawingReadResult::NotADrawing:
-            break;
-    }
-    return name + ": not a drawing file (a drawing file is one 401 x 241 canvas block of " +
-           std::to_string(DrawingFileSize) + " bytes)";
-}
-
-// Writes the picture each pixel scale x scale, or with aspect at the screen's 4:3 shape: scale
-// columns wide, its rows repeated by the nearest-row rule.
-static int WritePicture(const std::string& path, const uint8_t* pixels, int width, int height,
-                        int scale, bool aspect) {
-    std::string reason;
-    if (!aspect) {
-        if (!WriteIndexedPng(path, pixels, width, height, scale, FileKinds::StreamsToo, &reason)) {
-            return RenderFailure("cannot write " + path + ": " + reason);
-        }
-        return 0;
-    }
-    const IndexedPicture shaped = ScreenShapedPicture(pixels, width, height, scale);
-    if (shaped.Width == 0) {
-        return RenderFailure("cannot write " + path + ": with --aspect the picture would be " +
-                             std::to_string(static_cast<long>(width) * scale) + " x " +
-                             std::to_string(ScreenShapedRows(height, scale)) +
-                             " pixels, more than " + std::to_string(MaxShapedPixels) +
-                             "; take a smaller --scale");
-    }
-    if (!WriteIndexedPng(path, shaped.Pixels.data(), shaped.Width, shaped.Height, 1,
-                         FileKinds::StreamsToo, &reason)) {
-        return RenderFailure("cannot write " + path + ": " + reason);
-    }
-    return 0;
-}
-
-static int RunStereo(const RenderOptions& options) {
-    ImageBlock drawing;
-    const std::string problem = ReadDrawing(options.Files[0], drawing);
-    if (!problem.empty()) return RenderFailure(problem);
-    if (!OpenRenderGraphics()) return RenderFailure("graphics mode refused");
-    DrawStereogram(drawing, options.Seed ? *options.Seed : TimeOfDaySeed());
-    const uint8_t* page = PagePixels(1);
-    if (!options.Crop) {
-        return WritePicture(options.Files[1], page, ScreenWidth, ScreenHeight, options.Scale,
-                            options.Aspect);
-    }
-    const int width = CropRight - CropLeft + 1, height = CropBottom - CropTop + 1;
-    std::vector<uint8_t> cropped(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = page + static_cast<size_t>(CropTop + y) * ScreenWidth + CropLeft;
-        std::copy(row, row + width, cropped.begin() + static_cast<long>(y) * width);
-    }
-    return WritePicture(options.Files[1], cropped.data(), width, height, options.Scale,
-                        options.Aspect);
-}
-
-// stereo-map: the map's rows read as grey and the field made and written a row at a time, so
-// memory does not grow with the map. The field is black and white, one bit a pixel, each pixel
-// scale x scale, or with aspect scale columns wide and its rows at the screen's 4:3 shape as
-// WritePicture shows a picture.
-static int RunStereoMap(const RenderOptions& options) {
-    const std::string& input = options.Files[0];
-    const std::string& output = options.Files[1];
-    PngRowReader reader;
-    std::string error;
-    if (!BeginPngRead(reader, input, PngRowForm::Grey8, error)) return RenderFailure(error);
-    MapStereogramRows field;
-    BeginMapStereogram(field, reader.Width, reader.Height,
-                       options.Seed ? *options.Seed : TimeOfDaySeed());
-    const int scale = options.Scale;
-    const int width = field.Width * scale;
-    const int rows = options.Aspect ? ScreenShapedRows(field.Height, scale) : field.Height * scale;
-    const std::vector<PngColor> blackAndWhite = {
-        {EgaPalette[0][0], EgaPalette[0][1], EgaPalette[0][2]},
-        {EgaPalette[15][0], EgaPalette[15][1], EgaPalette[15][2]}};
-    PngRowWriter writer;
-    std::string reason;
-    if (!BeginPngRows(writer, output, width, rows, blackAndWhite, reason)) {
-        EndPngRead(reader);
-        return RenderFailure("cannot write " + output + ": " + reason);
-    }
-    uint8_t colorOf[256];
-    for (int grey = 0; grey < 256; ++grey) colorOf[grey] = DepthColor(static_cast<uint8_t>(grey));
-    std::vector<uint8_t> grey(static_cast<size_t>(reader.Width));
-    std::vector<uint8_t> wide(static_cast<size_t>(width));
-    int made = 0;  // rows of the field made, the last of them widened into wide
-    bool read = true, written = true;
-    for (int y = 0; y < rows && read && written; ++y) {
-        const int source =
-            options.Aspect ? SourceRowForPictureRow(y, rows, field.Height) : y / scale;
-        while (made <= source && read) {
-            // Field row `made` is swept by map row made + 1, the map's rows read in turn.
-            const bool swept = made + 1 < reader.Height;
-            while (swept && reader.NextRow <= made + 1 && read) {
-                read = ReadPngRow(reader, grey.data(), error);
-            }
-            if (!read) break;
-            for (uint8_t& g : grey) g = colorOf[g];
-            const uint8_t* row = NextMapStereogramRow(field, swept ? grey.data() : nullptr);
-            ++made;
-            if (scale == 1) {
-                for (int x = 0; x < field.Width; ++x) wide[x] = row[x] != 0;
-            } else {
-                for (int x = 0, at = 0; x < field.Width; ++x) {
-                    for (int k = 0; k < scale; ++k) wide[at++] = row[x] != 0;
-                }
-            }
-        }
-        if (read) written = WritePngRow(writer, wide.data(), reason);
-    }
-    if (read) read = FinishPngRead(reader, error);
-    if (!read || !written) {
-        EndPngRead(reader);
-        AbandonPngRows(writer);
-        return RenderFailure(read ? "cannot write " + output + ": " + reason : error);
-    }
-    if (!FinishPngRows(writer, reason))
-        return RenderFailure("cannot write " + output + ": " + reason);
-    return 0;
-}
-
-// depth: the picture's rows read in turn, each fitted canvas row taken from the one it shows.
-static int RunDepth(const RenderOptions& options) {
-    PngRowReader reader;
-    std::string error;
-    if (!BeginPngRead(reader, options.Files[0], PngRowForm::Grey8, error))
-        return RenderFailure(error);
-    const DepthFit fit = options.SquarePixels ? DepthFit::SquarePixels : DepthFit::Screen;
-    const DepthFitBox box = FitDepthPicture(reader.Width, reader.Height, fit);
-    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
-    std::vector<uint8_t> greys(static_cast<size_t>(reader.Width));
-    for (long y = 0; y < box.FitH; ++y) {
-        while (reader.NextRow <= DepthFitSourceRow(box, y)) {
-            if (!ReadPngRow(reader, greys.data(), error)) return RenderFailure(error);
-        }
-        FitDepthRow(box, y, greys.data(), canvas);
-    }
-    if (!FinishPngRead(reader, error)) return RenderFailure(error);
-    if (!OpenRenderGraphics()) return RenderFailure("graphics mode refused");
-    const ImageBlock block = CanvasToBlock(canvas);
-    std::string reason;
-    if (!WriteDrawingFile(options.Files[1], block, FileKinds::StreamsToo, &reason)) {
-        return RenderFailure("cannot write " + options.Files[1] + ": " + reason);
-    }
-    return 0;
-}
-
-static int RunDepthMap(const RenderOptions& options) {
-    ImageBlock drawing;
-    const std::string problem = ReadDrawing(options.Files[0], drawing);
-    if (!problem.empty()) return RenderFailure(problem);
-    if (!OpenRenderGraphics()) return RenderFailure("graphics mode refused");
-    const CanvasPixels canvas = BlockToCanvas(drawing);
-    return WritePicture(options.Files[1], canvas.data(), CanvasWidth, CanvasHeight, options.Scale,
-                        options.Aspect);
-}
-
-static int RunSirds(const RenderOptions& options) {
-    const uint32_t seed = options.Seed ? *options.Seed : TimeOfDaySeed();
+static int RunSirdsCommand(const RenderOptions& options) {
     const std::vector<std::string> inputs(options.Files.begin(), options.Files.end() - 1);
-    if (IsAnimationOutput(inputs, options.Files.back())) {
-        return RunSirdsAnimation(inputs, options.Files.back(), options.Engine, seed);
-    }
-    return RunSirdsCommand(options.Files[0], options.Files[1], options.Engine, seed);
-}
-
-static int RunDecode(const RenderOptions& options) {
-    return RunDecodeCommand(options.Files[0], options.Files[1], options.Engine);
-}
-
-static int RunText(const RenderOptions& options) {
-    return RunTextCommand(options.Files[0], options.Files[1], options.Engine);
+    if (IsAnimationOutput(inputs, options.Files.back())) return RunSirdsAnimation(options);
+    return RunSirds(options);
 }
 
 // name, then whether it takes --seed, --scale, --crop, --aspect, --square-pixels; the engine's
-// commands then name their own options (render/sirds_commands.h).
+// commands then name their own options (render/cli/engine_options.h).
 static const RenderCommand Commands[] = {
     {"stereo", true, true, true, true, false, RunStereo},
     {"stereo-map", true, true, false, true, false, RunStereoMap},
     {"depth", false, false, false, false, true, RunDepth},
     {"depthmap", false, true, false, true, false, RunDepthMap},
-    {"sirds", true, false, false, false, false, RunSirds, EngineCommand::Sirds},
+    {"sirds", true, false, false, false, false, RunSirdsCommand, EngineCommand::Sirds},
     {"decode", false, false, false, false, false, RunDecode, EngineCommand::Decode},
     {"text", false, false, false, false, false, RunText, EngineCommand::Text},
 };

@@ -1,6 +1,5 @@
-// PNG pictures read and written a row at a time through the careful reader and writer: depth maps
-// and texture tiles of any kind libpng reads, as grey or colour rows; the stereograms in up to 256
-// colours and the decoder's grey depth out. Memory does not grow with the picture's height.
+// PNG pictures read a row at a time through the careful reader: depth maps and texture tiles of any
+// kind libpng reads, as grey or colour rows. Memory does not grow with the picture's height.
 #pragma once
 
 #include <png.h>
@@ -9,13 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "disk/careful_file.h"
-#include "platform/png.h"
-
-// ---- Reading ----
+#include "render/render.h"
 
 // The largest side of a picture read, in pixels.
-constexpr int MaxPngSide = 20000;
+constexpr int MaxPngSide = MaxPictureSide;
 // An interlaced picture brings its rows in seven passes over the whole picture, so it is read whole
 // (in the form asked for) before its first row is handed on; it may have at most this many pixels.
 constexpr long MaxInterlacedPixels = 16L * 1024 * 1024;
@@ -77,44 +73,7 @@ bool FinishPngRead(PngRowReader& reader, std::string& error);
 // Ends a read at any point; nothing is held afterwards.
 void EndPngRead(PngRowReader& reader);
 
-// ---- Writing ----
-
-// One picture being written. Its fields are the writer's own.
-struct PngRowWriter {
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
-    OutputFile Out;
-    PngSink Sink;  // libpng's bytes on their way to Out
-    int Width = 0;
-    int Bits = 8;                 // bits a pixel in the file: below 8, rows are packed here
-    std::vector<uint8_t> Packed;  // one row packed, as the file holds it
-};
-
-// A palette colour of the picture.
-struct PngColor {
-    uint8_t R = 0, G = 0, B = 0;
-};
-
-// How hard the picture's bytes are squeezed. Small: zlib's usual effort. Quick: its fastest, for
-// pictures of random dots, which barely compress however hard it tries (a few per cent larger
-// files for a fraction of the time); the pixels are the same either way.
-enum class PngDeflate { Small, Quick };
-
-// Starts writing name (with "-" and streams taken, as the companion takes them): width x height
-// pixels, each one byte, an index into palette (2..256 entries; the picture is stored in 1, 2, 4
-// or 8 bits a pixel, the fewest that hold them) or, with an empty palette, 8-bit grey. False with
-// the reason, and nothing written, on failure.
-bool BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int height,
-                  const std::vector<PngColor>& palette, std::string& reason,
-                  PngDeflate deflate = PngDeflate::Small);
-// Starts writing an 8-bit RGB picture, as BeginPngRows: each row 3 x width bytes, red, green and
-// blue for each pixel in turn.
-bool BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height,
-                     std::string& reason);
-// The next row, top first: Width bytes (3 x Width for an RGB picture). False with the reason on
-// failure; the writer must then be abandoned.
-bool WritePngRow(PngRowWriter& writer, const uint8_t* row, std::string& reason);
-// After the last row: the picture put in place. On failure nothing is left of it.
-bool FinishPngRows(PngRowWriter& writer, std::string& reason);
-// Ends a picture that failed: everything is left as it was (a stream keeps what it was given).
-void AbandonPngRows(PngRowWriter& writer);
+// Reads a PNG of any colour type and depth whole as 8-bit grey, through the row reader
+// (PngRowForm::Grey8), at most MaxPicturePixels. False with a message on any failure; picture is
+// left as it was.
+bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error);

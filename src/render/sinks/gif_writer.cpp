@@ -1,5 +1,5 @@
 // Animated GIF pictures written a row at a time through giflib into the careful writer.
-#include "render/gif_rows.h"
+#include "render/sinks/gif_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
-// What the sirds command reads and how it streams its rows, for the commands built on it (the
-// animation): the depth rows of an input and the texture tile of --pattern, read as sirds reads
-// them, and the block pipeline from the depth rows to the output's rows.
+// The block pipeline of the engine's stereograms: a depth source's rows scaled to the picture,
+// rendered by the engine a block of rows at a time on the crew's threads while the next block is
+// read and the one before written, and handed to a sink a row at a time, coloured by the engine's
+// dots or a texture tile. Memory does not grow with the picture's height.
 #pragma once
 
 #include <cstdint>
@@ -8,45 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "render/png_rows.h"
 #include "render/render.h"
+#include "render/sources/depth_source.h"
+#include "render/sources/texture_tile.h"
 #include "sirds/sirds.h"
 
-// The input as depth, a row at a time: a drawing's canvas, held whole (it is small), or a PNG's
-// rows read in turn as grey, 8 bits a value when the picture holds no more, else 16. A pixel is
-// PixelTall times as tall as wide (a drawing as the screen shows it).
-struct DepthSource {
-    int Width = 0, Height = 0;
-    double PixelTall = 1;
-    bool Png = false;
-    CanvasPixels Canvas;
-    float ColorDepth[256] = {};
-    PngRowReader Reader;
-    std::vector<uint8_t> Grey8;
-    std::vector<uint16_t> Grey16;
-    std::vector<float> Row;  // the depth of row Held
-    int Held = -1;
-};
+// The most rows a stereogram has, guide rows included: as many as its widest row has pixels.
+constexpr int64_t MaxSirdsRows = MaxSirdsWidth;
 
-// Opens the input ("-" too) and tells a drawing file from a PNG by its content: a drawing is read
-// whole, a PNG's header only. "" or the failure, naming the input.
-std::string BeginDepthSource(const std::string& name, DepthSource& source);
-
-// A texture tile in 8-bit colour, laid over black where it is transparent, with its distinct
-// colours in the order they first appear (top row first) when there are no more than 256.
-struct TextureTile {
-    int Width = 0, Height = 0;
-    std::vector<PngColor> Pixels;
-    std::vector<PngColor> Colors;  // empty: more than 256
-    std::vector<uint8_t> Index;    // each pixel's entry in Colors
-};
-
-// Reads the tile of --pattern, any PNG; with guide marks their black and white join its colours.
-// "" or the failure.
-std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile);
-
-// A colour as one number, 0xRRGGBB.
-uint32_t ColorKey(PngColor c);
+// The rows of the stereogram of a picture of width x height pixels, each pixel pixelTall times as
+// tall as wide (480 / 350 for a drawing as the screen shows it, 1 for a PNG), made outWidth
+// pixels wide with its shape kept: round(height * outWidth * pixelTall / width), at least 1.
+int SirdsPictureRows(int width, int height, int outWidth, double pixelTall);
 
 // The first `colors` entries of the engine's palette (SirdsPalette).
 std::vector<PngColor> EnginePalette(int colors);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "disk/careful_file.h"
-#include "render/png_rows.h"
+#include "render/render.h"
 
 // giflib's bytes on their way to the output: gathered into blocks and handed on. After the first
 // failure nothing more is written and the reason is kept.

@@ -1,0 +1,18 @@
+// depthmap: a drawing file's canvas through the graphics layer, written as a picture.
+#include "render/commands/depthmap.h"
+
+#include "render/failure.h"
+#include "render/faithful/faithful.h"
+#include "render/render.h"
+#include "render/sinks/pictures.h"
+#include "render/sources/drawing_input.h"
+
+int RunDepthMap(const RenderOptions& options) {
+    ImageBlock drawing;
+    const std::string problem = ReadDrawingInput(options.Files[0], drawing);
+    if (!problem.empty()) return RenderFailure(problem);
+    if (!OpenRenderGraphics()) return RenderFailure("graphics mode refused");
+    const CanvasPixels canvas = BlockToCanvas(drawing);
+    return WriteShapedPicture(options.Files[1], canvas.data(), CanvasWidth, CanvasHeight,
+                              options.Scale, options.Aspect);
+}

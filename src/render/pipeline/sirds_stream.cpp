@@ -1,0 +1,201 @@
+// The engine's block pipeline: blocks of depth rows read, rendered and written in turn, each step
+// beside the others on threads of its own.
+#include "render/pipeline/sirds_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+#include "sirds/threads.h"
+
+// The rows of depth rendered at once: a few for each thread (the threads and their work are kept
+// from block to block, so a block costs little to start; two blocks are held, one read while the
+// other is rendered, and fewer rows a thread wait more often on the slowest), but never more than
+// this many bytes unless that leaves less than a row a thread.
+constexpr int SirdsBlockRowsEach = 3;
+constexpr int64_t SirdsBlockBytes = 4 << 20;
+
+int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
+    const double rows = std::round(static_cast<double>(height) * outWidth * pixelTall / width);
+    return static_cast<int>(std::clamp(rows, 1.0, 2147483647.0));
+}
+
+std::vector<PngColor> EnginePalette(int colors) {
+    std::vector<PngColor> palette(static_cast<size_t>(colors));
+    for (int i = 0; i < colors; ++i) {
+        const SirdsColor c = SirdsPalette(i);
+        palette[static_cast<size_t>(i)] = {c.R, c.G, c.B};
+    }
+    return palette;
+}
+
+SirdsPaint SirdsPaintOf(const SirdsSettings& settings, const TextureTile* tile) {
+    SirdsPaint paint;
+    paint.Tile = tile;
+    if (tile == nullptr) return paint;
+    paint.Rgb = tile->Colors.empty();
+    paint.TileWidth = SirdsTileWidth(settings);
+    paint.TileColumnOf.resize(static_cast<size_t>(paint.TileWidth));
+    for (int j = 0; j < paint.TileWidth; ++j) {
+        paint.TileColumnOf[static_cast<size_t>(j)] =
+            NearestSourceIndex(j, tile->Width, paint.TileWidth);
+    }
+    // The guide band's colour indices 0 and 1 as the output holds them.
+    for (size_t i = 0; i < tile->Colors.size(); ++i) {
+        if (ColorKey(tile->Colors[i]) == 0) paint.GuideIndex[0] = static_cast<uint8_t>(i);
+        if (ColorKey(tile->Colors[i]) == 0xFFFFFF) paint.GuideIndex[1] = static_cast<uint8_t>(i);
+    }
+    return paint;
+}
+
+SirdsStream::SirdsStream(int width, int rows, bool textured, int threads)
+    : Width(width),
+      Rows(rows),
+      Threads(SirdsThreadCount(threads)),
+      Work(std::min(SirdsThreadCount(threads), rows)) {
+    const int64_t rowBytes = int64_t{width} * (sizeof(float) + (textured ? sizeof(int32_t) : 1));
+    Block = static_cast<int>(
+        std::clamp<int64_t>(int64_t{SirdsBlockRowsEach} * Threads, 1,
+                            std::max<int64_t>(Threads, SirdsBlockBytes / rowBytes)));
+    for (SirdsBlock& b : Blocks) {
+        b.Depth.resize(static_cast<size_t>(Block) * width);
+        if (textured) {
+            b.Sources.resize(static_cast<size_t>(Block) * width);
+        } else {
+            b.Dots.resize(static_cast<size_t>(Block) * width);
+        }
+    }
+}
+
+SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings,
+                                     DepthSource& source, const SirdsPaint& paint,
+                                     const SirdsRowSink& sink, std::string& message) {
+    const int width = stream.Width, rows = stream.Rows, block = stream.Block;
+    const int threads = stream.Threads;
+    const bool textured = paint.Tile != nullptr, rgb = paint.Rgb;
+    // Each output column shows the source pixel under its middle (nearest neighbour).
+    std::vector<int> columnOf(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        columnOf[static_cast<size_t>(x)] = NearestSourceIndex(x, source.Width, width);
+    }
+    std::vector<uint8_t> line(static_cast<size_t>(width));
+    std::vector<uint8_t> rgbLine(rgb ? static_cast<size_t>(width) * 3 : 0);
+    for (int g = 0; g < SirdsGuideRows(settings); ++g) {
+        RenderSirdsGuideRow(settings, width, g, line.data());
+        if (rgb) {
+            for (int x = 0; x < width; ++x)
+                std::fill_n(&rgbLine[x * size_t{3}], 3, line[x] ? 255 : 0);
+        } else {
+            for (uint8_t& v : line) v = paint.GuideIndex[v ? 1 : 0];
+        }
+        if (!sink(rgb ? rgbLine.data() : line.data(), message)) {
+            return SirdsStreamResult::WriteFailed;
+        }
+    }
+    const TextureTile* tile = paint.Tile;
+    // Writes a rendered block's rows; false with the reason.
+    const auto writeBlock = [&](const SirdsBlock& b, std::vector<uint8_t>& indices,
+                                std::vector<uint8_t>& colours, std::string& why) {
+        for (int r = 0; r < b.Count; ++r) {
+            const size_t offset = static_cast<size_t>(r) * width;
+            if (!textured) {
+                if (!sink(b.Dots.data() + offset, why)) return false;
+                continue;
+            }
+            const int32_t* from = b.Sources.data() + offset;
+            const size_t tileRow = static_cast<size_t>((b.First + r) % tile->Height) * tile->Width;
+            for (int x = 0; x < width; ++x) {
+                const size_t at =
+                    tileRow + static_cast<size_t>(paint.TileColumnOf[from[x] % paint.TileWidth]);
+                if (rgb) {
+                    const PngColor c = tile->Pixels[at];
+                    colours[x * size_t{3}] = c.R;
+                    colours[x * size_t{3} + 1] = c.G;
+                    colours[x * size_t{3} + 2] = c.B;
+                } else {
+                    indices[x] = tile->Index[at];
+                }
+            }
+            if (!sink(rgb ? colours.data() : indices.data(), why)) return false;
+        }
+        return true;
+    };
+    // Reads the depth rows of the block from row `first` into b.Depth; false with the message.
+    // Nothing else of b is touched: its rows before may still be being written.
+    const auto readBlock = [&](SirdsBlock& b, int first, std::string& why) {
+        for (int r = 0; r < std::min(block, rows - first); ++r) {
+            const int sourceRow = NearestSourceIndex(first + r, source.Height, rows);
+            if (!DepthSourceRow(source, sourceRow, why)) return false;
+            float* out = b.Depth.data() + static_cast<size_t>(r) * width;
+            if (width == source.Width) {  // every column its own: a plain copy
+                std::copy(source.Row.begin(), source.Row.end(), out);
+            } else {
+                for (int x = 0; x < width; ++x) out[x] = source.Row[columnOf[x]];
+            }
+        }
+        return true;
+    };
+    // Blocks of rows, a few for each thread, rendered together and then written in order; the
+    // source's rows are read as the block's rows come to them. With more than one thread, while a
+    // block is rendered the next one's rows are read and the one before is written, each on a
+    // thread of its own, so the input's decoding and the output's encoding, which no two threads
+    // can share, run beside the rendering rather than before and after it.
+    // Runs step on a thread of its own when there are threads to spare, else here at once.
+    const auto beside = [&](std::thread& thread, const auto& step) {
+        if (threads > 1) {
+            try {
+                thread = std::thread(step);
+                return;
+            } catch (const std::system_error&) {
+                // No thread for it: it is done here.
+            }
+        }
+        step();
+    };
+    SirdsBlock* blocks = stream.Blocks;
+    std::thread reading, writing;  // read the block after the one rendered, write the one before
+    bool read = true, written = true;
+    std::string readError, writeReason;
+    std::vector<uint8_t> writerLine(line.size()), writerRgbLine(rgbLine.size());
+    read = readBlock(blocks[0], 0, readError);
+    for (int first = 0, n = 0; first < rows && read; first += block, ++n) {
+        SirdsBlock& b = blocks[n % 2];
+        SirdsBlock& next = blocks[(n + 1) % 2];  // its rows are still being written meanwhile
+        b.First = first;
+        b.Count = std::min(block, rows - first);
+        if (first + block < rows) {
+            beside(reading, [&, into = &next, at = first + block] {
+                read = readBlock(*into, at, readError);
+            });
+        }
+        if (textured) {
+            RenderSirdsSourceRows(settings, b.Depth.data(), width, b.Count, first, b.Sources.data(),
+                                  stream.Work);
+        } else {
+            RenderSirdsRows(settings, b.Depth.data(), width, b.Count, first, b.Dots.data(),
+                            stream.Work);
+        }
+        if (writing.joinable()) writing.join();
+        const bool ok = written;
+        if (reading.joinable()) reading.join();
+        if (!ok || !read) break;
+        // The block itself, not the name of it here, which is the next one's once this turn ends.
+        beside(writing, [&, done = &b] {
+            written = writeBlock(*done, writerLine, writerRgbLine, writeReason);
+        });
+    }
+    if (writing.joinable()) writing.join();
+    if (reading.joinable()) reading.join();
+    if (!written) {
+        message = writeReason;
+        return SirdsStreamResult::WriteFailed;
+    }
+    // A PNG is read to its end, so a picture damaged after its last row used is refused too.
+    if (read && source.Png) read = FinishPngRead(source.Reader, readError);
+    if (!read) {
+        message = readError;
+        return SirdsStreamResult::ReadFailed;
+    }
+    return SirdsStreamResult::Done;
+}

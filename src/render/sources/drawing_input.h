@@ -1,0 +1,9 @@
+// A drawing file as the input of a command: the canvas block the program's Load reads.
+#pragma once
+
+#include <string>
+
+#include "gfx/graph.h"
+
+// Reads a drawing file ("-" too); "" when it is one, else the failure, naming the input.
+std::string ReadDrawingInput(const std::string& name, ImageBlock& block);
