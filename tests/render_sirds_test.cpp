@@ -17,7 +17,7 @@
 #include "render/cli/command_line.h"
 #include "render/faithful/faithful.h"
 #include "render/render.h"
-#include "render/cli/engine_options.h"
+#include "render/cli/option_table.h"
 #include "render/commands/text.h"
 #include "render/pipeline/sirds_stream.h"
 #include "render/sources/depth_source.h"
@@ -156,15 +156,15 @@ TEST_F(RenderSirds, DrawingIsShownAtTheScreensShape) {
         args.insert(args.end(), c.Options.begin(), c.Options.end());
         std::string err;
         ASSERT_EQ(RunRender(args, &err), 0) << err;
-        EngineOptions options;
+        RenderOptions options;
         for (size_t i = 0; i < c.Options.size(); ++i) {
-            const std::string& name = c.Options[i];
-            const bool flag =
-                EngineOptionKindOf(EngineCommand::Sirds, name) == EngineOptionKind::Flag;
-            ASSERT_EQ(TakeEngineOption(name, flag ? "" : c.Options[i + 1], options), "");
+            const OptionRow* row = FindOption(SirdsCommand, c.Options[i]);
+            ASSERT_NE(row, nullptr) << c.Options[i];
+            const bool flag = row->Kind == OptionKind::Flag;
+            ASSERT_EQ(TakeOption(*row, flag ? "" : c.Options[i + 1], options), "");
             if (!flag) ++i;
         }
-        SirdsSettings settings = options.Settings;
+        SirdsSettings settings = options.Engine.Settings;
         settings.Seed = 11;
         const int guide = SirdsGuideRows(settings);
         EXPECT_EQ(guide > 0, c.Guide);

@@ -1,13 +1,14 @@
 // The replay tool: the whole program in the current directory on the scripted machine.
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "disk/careful_file.h"
+#include "disk/whole_number.h"
 #include "platform/platform.h"
 #include "platform/replay/replay.h"
 #include "shell/shell.h"
@@ -77,13 +78,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--seed") {
             if (i + 1 >= argc) return UsageError("--seed needs a number");
             const std::string value = argv[++i];
-            uint32_t seed = 0;
-            const char* end = value.data() + value.size();
-            const auto [ptr, error] = std::from_chars(value.data(), end, seed);
-            if (value.empty() || error != std::errc() || ptr != end)
+            const std::optional<long long> seed = ParseWholeNumber(value, 0, UINT32_MAX);
+            if (!seed)
                 return UsageError("--seed needs a number from 0 to 4294967295, not '" + value +
                                   "'");
-            ReplaySetSeed(seed);
+            ReplaySetSeed(static_cast<uint32_t>(*seed));
         } else if (arg.size() > 1 && arg[0] == '-') {
             return UsageError("unknown option '" + arg + "'");
         } else if (!scriptPath.empty()) {
@@ -99,9 +98,9 @@ int main(int argc, char** argv) {
     int fd = -1;
     std::string reason;
     std::vector<uint8_t> bytes;
-    const bool read = OpenInputFile(scriptPath, FileKinds::StreamsToo, fd, reason) ==
-                          InputResult::Ok &&
-                      ReadInputBytes(fd, SIZE_MAX, bytes, reason);
+    const bool read =
+        OpenInputFile(scriptPath, FileKinds::StreamsToo, fd, reason) == InputResult::Ok &&
+        ReadInputBytes(fd, SIZE_MAX, bytes, reason);
     if (fd >= 0) close(fd);
     if (!read) {
         std::fprintf(stderr, "replay: cannot read the script '%s'\n", scriptPath.c_str());

@@ -15,6 +15,9 @@ enum class EngineCommand { None, Sirds, Decode, Text };
 // The text command's cap height in pixels: by default, and the range --size takes.
 constexpr int DefaultTextSize = 120, MinTextSize = 8, MaxTextSize = 2000;
 
+// The most threads --threads takes (0 is one a processor).
+constexpr int MaxRenderThreads = 1024;
+
 // The time each frame of an animation is shown without --delay, and the range --delay takes, in
 // milliseconds (a GIF keeps hundredths of a second, so --delay takes steps of 10).
 constexpr int DefaultFrameDelayMs = 100, MinFrameDelayMs = 10, MaxFrameDelayMs = 655350;
