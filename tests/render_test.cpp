@@ -17,6 +17,8 @@
 #include "files/drawing_file.h"
 #include "platform/png.h"
 #include "render/cli/command_line.h"
+#include "render/sinks/gif_writer.h"
+#include "render/sinks/png_writer.h"
 #include "render/sources/png_reader.h"
 #include "state/state.h"
 #include "stereo/random.h"
@@ -864,4 +866,60 @@ TEST(RenderErrors, BadInputsAndOutputsExitWith1AndLeaveNothing) {
     EXPECT_EQ(RunRenderBinary("stereo"), 2);
     EXPECT_EQ(RunRenderBinary("--help"), 0);
     EXPECT_EQ(Entries(dir), before);
+}
+
+// A picture's writer that goes before its picture is finished, at any row, leaves its output as it
+// was: no file where there was none, the old bytes where there was one. Finished, it is written.
+TEST(RenderWriters, APictureLeftUnfinishedLeavesItsOutputAsItWas) {
+    const std::vector<PngColor> palette = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}};
+    const std::vector<uint8_t> row(16, 2), old = {'o', 'l', 'd'};
+    const int height = 4;
+    for (const bool gif : {false, true}) {
+        for (const bool existing : {false, true}) {
+            for (int rows = 0; rows <= height; ++rows) {
+                SCOPED_TRACE(::testing::Message() << (gif ? "GIF" : "PNG")
+                                                  << (existing ? ", over a file" : "") << ", "
+                                                  << rows << " rows");
+                TempDir dir;
+                const std::string name = dir.Path + (gif ? "/out.gif" : "/out.png");
+                if (existing) WriteFileBytes(name, old);
+                std::string reason;
+                const auto write = [&](bool finish) {
+                    PngRowWriter png;
+                    GifRowWriter animation;
+                    if (gif) {
+                        ASSERT_TRUE(BeginGifRows(animation, name, 16, height, palette, reason) &&
+                                    BeginGifFrame(animation, 10, reason))
+                            << reason;
+                    } else {
+                        ASSERT_TRUE(BeginPngRows(png, name, 16, height, palette, reason)) << reason;
+                    }
+                    // Moved while it is written: the new owner goes on with it.
+                    PngRowWriter pngTaker = std::move(png);
+                    GifRowWriter gifTaker = std::move(animation);
+                    for (int y = 0; y < rows; ++y) {
+                        ASSERT_TRUE(gif ? WriteGifRow(gifTaker, row.data(), reason)
+                                        : WritePngRow(pngTaker, row.data(), reason))
+                            << reason;
+                    }
+                    if (finish) {
+                        EXPECT_TRUE(gif ? FinishGifRows(gifTaker, reason)
+                                        : FinishPngRows(pngTaker, reason))
+                            << reason;
+                    }
+                };
+                write(false);
+                if (existing) {
+                    EXPECT_EQ(ReadFileBytes(name), old);
+                } else {
+                    EXPECT_FALSE(fs::exists(name));
+                }
+                EXPECT_EQ(Entries(dir.Path).size(), existing ? 1u : 0u);
+                if (rows == height) {
+                    write(true);
+                    EXPECT_NE(ReadFileBytes(name), old);
+                }
+            }
+        }
+    }
 }

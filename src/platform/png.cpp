@@ -95,7 +95,8 @@ static bool WritePngStream(PngSink* sink, const uint8_t* pixels, int width,
     return FlushPngSink(*sink);
 }
 
-// Encodes the picture into an output already begun; on failure the output is abandoned.
+// Encodes the picture into an output already begun; on failure the output is left unfinished, to
+// be abandoned.
 static bool WritePicture(OutputFile& out, const uint8_t* pixels, int width,
                          const PictureLayout& layout, std::string& reason) {
     PngSink sink;
@@ -108,7 +109,6 @@ static bool WritePicture(OutputFile& out, const uint8_t* pixels, int width,
     }
     if (!ok) {
         reason = sink.Reason.empty() ? "the picture could not be encoded" : sink.Reason;
-        AbandonOutputFile(out);
         return false;
     }
     return FinishOutputFile(out, reason);

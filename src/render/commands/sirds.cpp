@@ -57,7 +57,6 @@ int RunSirds(const RenderOptions& given) {
         [&writer](const uint8_t* row, std::string& why) { return WritePngRow(writer, row, why); },
         reason);
     if (result != SirdsStreamResult::Done) {
-        AbandonPngRows(writer);
         return RenderFailure(result == SirdsStreamResult::WriteFailed
                                  ? "cannot write " + output + ": " + reason
                                  : reason);

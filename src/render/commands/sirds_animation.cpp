@@ -91,13 +91,11 @@ int RunSirdsAnimation(const RenderOptions& given) {
     for (size_t i = 0; i < sources.size(); ++i) {
         settings.Seed = AnimationFrameSeed(seed, static_cast<int>(i), options.FreshDots);
         if (!BeginGifFrame(writer, delay, reason)) {
-            AbandonGifRows(writer);
             return RenderFailure("cannot write " + output + ": " + reason);
         }
         const SirdsStreamResult result =
             StreamSirdsPicture(stream, settings, *sources[i], paint, sink, reason);
         if (result != SirdsStreamResult::Done) {
-            AbandonGifRows(writer);
             return RenderFailure(result == SirdsStreamResult::WriteFailed
                                      ? "cannot write " + output + ": " + reason
                                      : reason);

@@ -27,7 +27,6 @@ int RunStereoMap(const RenderOptions& options) {
     PngRowWriter writer;
     std::string reason;
     if (!BeginPngRows(writer, output, width, rows, blackAndWhite, reason)) {
-        EndPngRead(reader);
         return RenderFailure("cannot write " + output + ": " + reason);
     }
     uint8_t colorOf[256];
@@ -61,8 +60,6 @@ int RunStereoMap(const RenderOptions& options) {
     }
     if (read) read = FinishPngRead(reader, error);
     if (!read || !written) {
-        EndPngRead(reader);
-        AbandonPngRows(writer);
         return RenderFailure(read ? "cannot write " + output + ": " + reason : error);
     }
     if (!FinishPngRows(writer, reason))

@@ -1,8 +1,46 @@
 // Animated GIF pictures written a row at a time through giflib into the careful writer.
 #include "render/sinks/gif_writer.h"
 
+#include <gif_lib.h>
+
 #include <algorithm>
 #include <cstring>
+
+#include "disk/careful_file.h"
+
+// giflib's bytes on their way to the output: gathered into blocks and handed on. After the first
+// failure nothing more is written and the reason is kept.
+struct GifSink {
+    OutputFile* Out = nullptr;
+    std::vector<uint8_t> Pending;
+    std::string Reason;
+};
+
+// One animation being written. Its fields are the writer's own; what it holds is let go with it,
+// the output abandoned unless it was finished.
+struct GifRowStream {
+    GifRowStream() = default;
+    GifRowStream(const GifRowStream&) = delete;
+    GifRowStream& operator=(const GifRowStream&) = delete;
+    ~GifRowStream() {
+        if (Gif != nullptr) {
+            Sink.Reason = "abandoned";  // the trailer goes nowhere
+            int error = 0;
+            EGifCloseFile(Gif, &error);
+        }
+    }
+    GifFileType* Gif = nullptr;
+    OutputFile Out;
+    GifSink Sink;
+    int Width = 0, Height = 0;
+    int RowsLeft = 0;               // of the frame begun
+    std::vector<GifPixelType> Row;  // giflib masks the row it is given, so it gets a copy
+};
+
+GifRowWriter::GifRowWriter() = default;
+GifRowWriter::GifRowWriter(GifRowWriter&&) noexcept = default;
+GifRowWriter& GifRowWriter::operator=(GifRowWriter&&) noexcept = default;
+GifRowWriter::~GifRowWriter() = default;
 
 // Bytes are handed to the output in blocks of about this size.
 constexpr size_t GifSinkBlock = 64 * 1024;
@@ -27,7 +65,7 @@ static int GifToSink(GifFileType* gif, const GifByteType* bytes, int count) {
 }
 
 // The reason of a failure: the output's when it failed, else giflib's own.
-static std::string GifReason(const GifRowWriter& writer, int error) {
+static std::string GifReason(const GifRowStream& writer, int error) {
     if (!writer.Sink.Reason.empty()) return writer.Sink.Reason;
     const char* text = GifErrorString(error);
     return text != nullptr ? std::string("the picture could not be encoded (") + text + ")"
@@ -45,8 +83,9 @@ static bool PutLoopForever(GifFileType* gif) {
            EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
-bool BeginGifRows(GifRowWriter& writer, const std::string& name, int width, int height,
+bool BeginGifRows(GifRowWriter& to, const std::string& name, int width, int height,
                   const std::vector<PngColor>& palette, std::string& reason) {
+    to.Stream.reset();
     if (width < 1 || height < 1 || width > MaxGifSide || height > MaxGifSide ||
         palette.size() < 2 || palette.size() > 256) {
         reason = "no picture to write";
@@ -54,7 +93,9 @@ bool BeginGifRows(GifRowWriter& writer, const std::string& name, int width, int 
     }
     int bits = 1;
     while ((size_t{1} << bits) < palette.size()) ++bits;
-    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+    // The screen descriptor keeps its own copy of the colour table.
+    const std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(
+        GifMakeMapObject(1 << bits, nullptr), GifFreeMapObject);
     if (map == nullptr) {
         reason = "out of memory";
         return false;
@@ -63,10 +104,9 @@ bool BeginGifRows(GifRowWriter& writer, const std::string& name, int width, int 
         const PngColor c = static_cast<size_t>(i) < palette.size() ? palette[i] : PngColor{};
         map->Colors[i] = {c.R, c.G, c.B};
     }
-    if (!BeginOutputFile(name, FileKinds::StreamsToo, writer.Out, reason)) {
-        GifFreeMapObject(map);
-        return false;
-    }
+    auto stream = std::make_unique<GifRowStream>();
+    GifRowStream& writer = *stream;
+    if (!BeginOutputFile(name, FileKinds::StreamsToo, writer.Out, reason)) return false;
     writer.Sink.Out = &writer.Out;
     writer.Width = width;
     writer.Height = height;
@@ -75,25 +115,26 @@ bool BeginGifRows(GifRowWriter& writer, const std::string& name, int width, int 
     int error = 0;
     writer.Gif = EGifOpen(&writer.Sink, GifToSink, &error);
     if (writer.Gif == nullptr) {
-        GifFreeMapObject(map);
         reason = "out of memory";
-        AbandonOutputFile(writer.Out);
         return false;
     }
     EGifSetGifVersion(writer.Gif, true);  // the frames' delays need GIF89a
-    // The screen descriptor keeps its own copy of the colour table.
-    const bool begun = EGifPutScreenDesc(writer.Gif, width, height, 8, 0, map) == GIF_OK &&
+    const bool begun = EGifPutScreenDesc(writer.Gif, width, height, 8, 0, map.get()) == GIF_OK &&
                        PutLoopForever(writer.Gif);
-    GifFreeMapObject(map);
     if (!begun) {
         reason = GifReason(writer, writer.Gif->Error);
-        AbandonGifRows(writer);
         return false;
     }
+    to.Stream = std::move(stream);
     return true;
 }
 
-bool BeginGifFrame(GifRowWriter& writer, int delay, std::string& reason) {
+bool BeginGifFrame(GifRowWriter& to, int delay, std::string& reason) {
+    if (to.Stream == nullptr) {
+        reason = "not open";
+        return false;
+    }
+    GifRowStream& writer = *to.Stream;
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;  // each frame covers the whole picture
     control.UserInputFlag = false;
@@ -113,7 +154,12 @@ bool BeginGifFrame(GifRowWriter& writer, int delay, std::string& reason) {
     return true;
 }
 
-bool WriteGifRow(GifRowWriter& writer, const uint8_t* row, std::string& reason) {
+bool WriteGifRow(GifRowWriter& to, const uint8_t* row, std::string& reason) {
+    if (to.Stream == nullptr) {
+        reason = "not open";
+        return false;
+    }
+    GifRowStream& writer = *to.Stream;
     if (writer.RowsLeft <= 0) {
         reason = "a row beyond the frame";
         return false;
@@ -127,10 +173,16 @@ bool WriteGifRow(GifRowWriter& writer, const uint8_t* row, std::string& reason) 
     return true;
 }
 
-bool FinishGifRows(GifRowWriter& writer, std::string& reason) {
+bool FinishGifRows(GifRowWriter& to, std::string& reason) {
+    if (to.Stream == nullptr) {
+        reason = "not open";
+        return false;
+    }
+    // Whatever happens, the animation is done with: a failure abandons it.
+    const std::unique_ptr<GifRowStream> stream = std::move(to.Stream);
+    GifRowStream& writer = *stream;
     if (writer.RowsLeft != 0) {
         reason = "a frame was left unfinished";
-        AbandonGifRows(writer);
         return false;
     }
     int error = 0;
@@ -138,18 +190,7 @@ bool FinishGifRows(GifRowWriter& writer, std::string& reason) {
     writer.Gif = nullptr;
     if (!closed || !FlushGifSink(writer.Sink)) {
         reason = GifReason(writer, error);
-        AbandonOutputFile(writer.Out);
         return false;
     }
     return FinishOutputFile(writer.Out, reason);
-}
-
-void AbandonGifRows(GifRowWriter& writer) {
-    if (writer.Gif != nullptr) {
-        writer.Sink.Reason = "abandoned";  // the trailer goes nowhere
-        int error = 0;
-        EGifCloseFile(writer.Gif, &error);
-        writer.Gif = nullptr;
-    }
-    AbandonOutputFile(writer.Out);
 }

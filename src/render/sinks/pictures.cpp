@@ -39,7 +39,6 @@ int WriteGreyPicture(const std::string& output, const uint8_t* grey, int width, 
     }
     for (int y = 0; y < height; ++y) {
         if (!WritePngRow(writer, grey + static_cast<size_t>(y) * width, reason)) {
-            AbandonPngRows(writer);
             return RenderFailure("cannot write " + output + ": " + reason);
         }
     }

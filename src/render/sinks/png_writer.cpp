@@ -4,15 +4,43 @@
 // it would leave undefined.
 #include "render/sinks/png_writer.h"
 
+#include <png.h>
+
 #include <csetjmp>
 #include <new>
 
-static std::string WriterReason(const PngRowWriter& writer) {
+#include "disk/careful_file.h"
+#include "platform/png.h"
+
+// One picture being written. Its fields are the writer's own; what it holds is let go with it,
+// the output abandoned unless it was finished.
+struct PngRowStream {
+    PngRowStream() = default;
+    PngRowStream(const PngRowStream&) = delete;
+    PngRowStream& operator=(const PngRowStream&) = delete;
+    ~PngRowStream() {
+        if (Png != nullptr) png_destroy_write_struct(&Png, &Info);
+    }
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    OutputFile Out;
+    PngSink Sink;  // libpng's bytes on their way to Out
+    int Width = 0;
+    int Bits = 8;                 // bits a pixel in the file: below 8, rows are packed here
+    std::vector<uint8_t> Packed;  // one row packed, as the file holds it
+};
+
+PngRowWriter::PngRowWriter() = default;
+PngRowWriter::PngRowWriter(PngRowWriter&&) noexcept = default;
+PngRowWriter& PngRowWriter::operator=(PngRowWriter&&) noexcept = default;
+PngRowWriter::~PngRowWriter() = default;
+
+static std::string WriterReason(const PngRowStream& writer) {
     return writer.Sink.Reason.empty() ? "the picture could not be encoded" : writer.Sink.Reason;
 }
 
 // colors 2..256 a palette, 0 grey, -1 RGB.
-static bool StartStream(PngRowWriter* writer, int width, int height, const png_color* palette,
+static bool StartStream(PngRowStream* writer, int width, int height, const png_color* palette,
                         int colors, PngDeflate deflate) {
     if (setjmp(png_jmpbuf(writer->Png))) return false;
     int bits = 8;
@@ -34,9 +62,12 @@ static bool StartStream(PngRowWriter* writer, int width, int height, const png_c
 }
 
 // colors as StartStream takes them.
-static bool BeginStream(PngRowWriter& writer, const std::string& name, int width, int height,
+static bool BeginStream(PngRowWriter& to, const std::string& name, int width, int height,
                         const png_color* palette, int colors, PngDeflate deflate,
                         std::string& reason) {
+    to.Stream.reset();
+    auto stream = std::make_unique<PngRowStream>();
+    PngRowStream& writer = *stream;
     if (!BeginOutputFile(name, FileKinds::StreamsToo, writer.Out, reason)) return false;
     writer.Width = width;
     writer.Sink.Out = &writer.Out;
@@ -44,15 +75,14 @@ static bool BeginStream(PngRowWriter& writer, const std::string& name, int width
     if (writer.Png != nullptr) writer.Info = png_create_info_struct(writer.Png);
     if (writer.Info == nullptr) {
         reason = "out of memory";
-        AbandonPngRows(writer);
         return false;
     }
     if (!StartStream(&writer, width, height, palette, colors, deflate)) {
         reason = WriterReason(writer);
-        AbandonPngRows(writer);
         return false;
     }
     writer.Packed.resize((static_cast<size_t>(width) * writer.Bits + 7) / 8);
+    to.Stream = std::move(stream);
     return true;
 }
 
@@ -81,7 +111,7 @@ bool BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, i
     return BeginStream(writer, name, width, height, nullptr, -1, PngDeflate::Small, reason);
 }
 
-static bool WriteOneRow(PngRowWriter* writer, const uint8_t* row) {
+static bool WriteOneRow(PngRowStream* writer, const uint8_t* row) {
     if (setjmp(png_jmpbuf(writer->Png))) return false;
     png_write_row(writer->Png, row);
     return true;
@@ -116,7 +146,12 @@ static void PackRow(const uint8_t* row, int width, int bits, uint8_t* packed) {
     }
 }
 
-bool WritePngRow(PngRowWriter& writer, const uint8_t* row, std::string& reason) {
+bool WritePngRow(PngRowWriter& to, const uint8_t* row, std::string& reason) {
+    if (to.Stream == nullptr) {
+        reason = "not open";
+        return false;
+    }
+    PngRowStream& writer = *to.Stream;
     if (writer.Bits < 8) {
         PackRow(row, writer.Width, writer.Bits, writer.Packed.data());
         row = writer.Packed.data();
@@ -126,24 +161,24 @@ bool WritePngRow(PngRowWriter& writer, const uint8_t* row, std::string& reason) 
     return false;
 }
 
-static bool EndStream(PngRowWriter* writer) {
+static bool EndStream(PngRowStream* writer) {
     if (setjmp(png_jmpbuf(writer->Png))) return false;
     png_write_end(writer->Png, nullptr);
     return true;
 }
 
-bool FinishPngRows(PngRowWriter& writer, std::string& reason) {
+bool FinishPngRows(PngRowWriter& to, std::string& reason) {
+    if (to.Stream == nullptr) {
+        reason = "not open";
+        return false;
+    }
+    // Whatever happens, the picture is done with: a failure abandons it.
+    const std::unique_ptr<PngRowStream> stream = std::move(to.Stream);
+    PngRowStream& writer = *stream;
     if (!EndStream(&writer) || !FlushPngSink(writer.Sink)) {
         reason = WriterReason(writer);
-        AbandonPngRows(writer);
         return false;
     }
     png_destroy_write_struct(&writer.Png, &writer.Info);
     return FinishOutputFile(writer.Out, reason);
-}
-
-void AbandonPngRows(PngRowWriter& writer) {
-    if (writer.Png != nullptr) png_destroy_write_struct(&writer.Png, &writer.Info);
-    writer.Sink.Pending.clear();
-    AbandonOutputFile(writer.Out);
 }

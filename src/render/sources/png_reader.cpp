@@ -194,6 +194,19 @@ static bool ReadInterlaced(PngRowReader* reader) {
     return true;
 }
 
+// Lets go of everything the reader holds: libpng's structs, the input, the rows.
+static void EndPngRead(PngRowReader& reader) {
+    if (reader.Png != nullptr) png_destroy_read_struct(&reader.Png, &reader.Info, nullptr);
+    reader.Png = nullptr;
+    reader.Info = nullptr;
+    if (reader.Fd >= 0) close(reader.Fd);
+    reader.Fd = -1;
+    reader.Raw = {};
+    reader.Passed = {};
+    reader.Whole = {};
+    reader.Input = {};
+}
+
 // The message of a failed read, naming the picture.
 static std::string ReadFailure(const PngRowReader& reader) {
     if (reader.TooLarge) return reader.Name + ": " + reader.Message;
@@ -302,18 +315,6 @@ PngRowReader::~PngRowReader() {
     EndPngRead(*this);
 }
 
-void EndPngRead(PngRowReader& reader) {
-    if (reader.Png != nullptr) png_destroy_read_struct(&reader.Png, &reader.Info, nullptr);
-    reader.Png = nullptr;
-    reader.Info = nullptr;
-    if (reader.Fd >= 0) close(reader.Fd);
-    reader.Fd = -1;
-    reader.Raw = {};
-    reader.Passed = {};
-    reader.Whole = {};
-    reader.Input = {};
-}
-
 bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error) {
     PngRowReader reader;
     if (!BeginPngRead(reader, path, PngRowForm::Grey8, error)) return false;
@@ -322,7 +323,6 @@ bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& err
         error = path + ": the picture is " + std::to_string(reader.Width) + " x " +
                 std::to_string(reader.Height) + " pixels, more than " +
                 std::to_string(MaxPicturePixels) + " for this command";
-        EndPngRead(reader);
         return false;
     }
     GreyPicture read{reader.Width, reader.Height, {}};
@@ -330,12 +330,10 @@ bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& err
         read.Pixels.resize(static_cast<size_t>(pixels));
     } catch (const std::bad_alloc&) {
         error = path + ": out of memory";
-        EndPngRead(reader);
         return false;
     }
     for (int y = 0; y < read.Height; ++y) {
         if (!ReadPngRow(reader, read.Pixels.data() + static_cast<size_t>(y) * read.Width, error)) {
-            EndPngRead(reader);
             return false;
         }
     }

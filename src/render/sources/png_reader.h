@@ -64,14 +64,13 @@ bool BeginPngRead(PngRowReader& reader, const std::string& name, PngRowForm form
 bool BeginPngReadOn(PngRowReader& reader, int fd, const uint8_t* start, size_t taken,
                     const std::string& name, PngRowForm form, std::string& error);
 // The next row, top first: Width values (4 x Width for Rgba16) of the form's size. False with the
-// message on a damaged picture; the reader must then be ended.
+// message on a damaged picture; the reader then holds nothing more of use and lets go of it as
+// it goes.
 bool ReadPngRow(PngRowReader& reader, uint8_t* row, std::string& error);
 bool ReadPngRow(PngRowReader& reader, uint16_t* row, std::string& error);
 // After the last row: the rest of the picture checked to its end, the reader ended. False with
 // the message when the picture is damaged there.
 bool FinishPngRead(PngRowReader& reader, std::string& error);
-// Ends a read at any point; nothing is held afterwards.
-void EndPngRead(PngRowReader& reader);
 
 // Reads a PNG of any colour type and depth whole as 8-bit grey, through the row reader
 // (PngRowForm::Grey8), at most MaxPicturePixels. False with a message on any failure; picture is

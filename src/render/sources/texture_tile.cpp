@@ -50,10 +50,7 @@ std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTil
     std::vector<uint16_t> rgba(static_cast<size_t>(tile.Width) * 4);
     tile.Pixels.resize(count);
     for (int y = 0; y < tile.Height; ++y) {
-        if (!ReadPngRow(reader, rgba.data(), error)) {
-            EndPngRead(reader);
-            return error;
-        }
+        if (!ReadPngRow(reader, rgba.data(), error)) return error;
         for (int x = 0; x < tile.Width; ++x) {
             const uint16_t* p = &rgba[static_cast<size_t>(x) * 4];
             // Laid over black, then from 16 bits to 8 (257 v back to v).
