@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ static int UsageError(const std::string& message) {
     return 2;
 }
 
-int main(int argc, char** argv) {
+static int ReplayMain(int argc, char** argv) {
     std::string scriptPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -126,5 +127,16 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::fprintf(stderr, "replay: %s: %s\n", scriptPath.c_str(), error.what());
         return 2;
+    }
+}
+
+int main(int argc, char** argv) {
+    // Memory that runs out anywhere ends the run here, with a message rather than an abort.
+    try {
+        return ReplayMain(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fputs("replay: out of memory\n", stderr);
+        return 1;
     }
 }

@@ -2,6 +2,9 @@
 // careful writer, so that a picture appears complete or not at all.
 #include "platform/png.h"
 
+#include <strings.h>
+
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -21,6 +24,7 @@ static void SinkWrite(png_structp png, png_bytep data, png_size_t length) {
         if (sink.Pending.size() >= 64 * 1024) ok = FlushPngSink(sink);
     } catch (const std::bad_alloc&) {
         sink.Reason = "out of memory";
+        sink.OutOfMemory = true;
         ok = false;
     }
     if (!ok) png_error(png, "write failed");
@@ -28,15 +32,21 @@ static void SinkWrite(png_structp png, png_bytep data, png_size_t length) {
 
 static void SinkFlush(png_structp) {}
 
-// libpng's errors end the write quietly; the reason is told by the caller.
-static void PngWriteFailed(png_structp png, png_const_charp) {
+// libpng's errors end the write quietly; the reason is told by the caller. libpng's own want of
+// memory ("Out of memory", "insufficient memory", zlib's) is the reason when there is no other.
+static void PngWriteFailed(png_structp png, png_const_charp message) {
+    PngSink* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+    if (sink != nullptr && sink->Reason.empty() && strcasestr(message, "memory") != nullptr) {
+        sink->Reason = "out of memory";
+        sink->OutOfMemory = true;
+    }
     png_longjmp(png, 1);
 }
 static void PngWriteWarned(png_structp, png_const_charp) {}
 
 png_structp CreatePngWriteToSink(PngSink& sink) {
     png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngWriteFailed, PngWriteWarned);
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngWriteFailed, PngWriteWarned);
     if (png != nullptr) png_set_write_fn(png, &sink, SinkWrite, SinkFlush);
     return png;
 }

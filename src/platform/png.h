@@ -16,9 +16,11 @@ struct PngSink {
     OutputFile* Out = nullptr;
     std::vector<uint8_t> Pending;
     std::string Reason;
+    bool OutOfMemory = false;  // the write failed for want of memory (Reason "out of memory")
 };
 // A libpng write struct whose bytes go to sink and whose errors end the write quietly (the caller
-// tells the reason); nullptr when libpng has no memory.
+// tells the reason; libpng's want of memory is kept in the sink); nullptr when libpng has no
+// memory.
 png_structp CreatePngWriteToSink(PngSink& sink);
 // Hands the bytes still gathered to the output; false with the reason kept in the sink.
 bool FlushPngSink(PngSink& sink);

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "sirds/threads.h"
 
@@ -66,6 +69,48 @@ SirdsStream::SirdsStream(int width, int rows, bool textured, int threads)
             b.Dots.resize(static_cast<size_t>(Block) * width);
         }
     }
+}
+
+// A step of the pipeline run beside the rendering on a thread of its own. What it throws
+// (std::bad_alloc, when memory runs out) is kept and thrown again where it is joined; it is joined
+// before it goes in any case, so no thread outlives the rows it works on.
+struct BesideStep {
+    BesideStep() = default;
+    BesideStep(const BesideStep&) = delete;
+    BesideStep& operator=(const BesideStep&) = delete;
+    ~BesideStep() {
+        if (Thread.joinable()) Thread.join();
+    }
+    std::thread Thread;
+    std::exception_ptr Thrown;
+};
+
+// Runs step on a thread of its own when there are threads to spare and the system gives one, else
+// here at once.
+template <typename Step>
+static void RunBeside(BesideStep& beside, bool spare, const Step& step) {
+    if (spare) {
+        try {
+            beside.Thread = std::thread([&beside, step] {
+                try {
+                    step();
+                } catch (...) {
+                    beside.Thrown = std::current_exception();
+                }
+            });
+            return;
+        } catch (const std::system_error&) {
+            // No thread for it: it is done here.
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    step();
+}
+
+// Waits for the step to end; what it threw is thrown here.
+static void JoinBeside(BesideStep& beside) {
+    if (beside.Thread.joinable()) beside.Thread.join();
+    if (beside.Thrown) std::rethrow_exception(std::exchange(beside.Thrown, nullptr));
 }
 
 SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings,
@@ -141,23 +186,13 @@ SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& s
     // block is rendered the next one's rows are read and the one before is written, each on a
     // thread of its own, so the input's decoding and the output's encoding, which no two threads
     // can share, run beside the rendering rather than before and after it.
-    // Runs step on a thread of its own when there are threads to spare, else here at once.
-    const auto beside = [&](std::thread& thread, const auto& step) {
-        if (threads > 1) {
-            try {
-                thread = std::thread(step);
-                return;
-            } catch (const std::system_error&) {
-                // No thread for it: it is done here.
-            }
-        }
-        step();
-    };
     SirdsBlock* blocks = stream.Blocks;
-    std::thread reading, writing;  // read the block after the one rendered, write the one before
     bool read = true, written = true;
     std::string readError, writeReason;
     std::vector<uint8_t> writerLine(line.size()), writerRgbLine(rgbLine.size());
+    // Read the block after the one rendered, write the one before; declared after all they use,
+    // so that they are joined before any of it goes.
+    BesideStep reading, writing;
     read = readBlock(blocks[0], 0, readError);
     for (int first = 0, n = 0; first < rows && read; first += block, ++n) {
         SirdsBlock& b = blocks[n % 2];
@@ -165,7 +200,7 @@ SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& s
         b.First = first;
         b.Count = std::min(block, rows - first);
         if (first + block < rows) {
-            beside(reading, [&, into = &next, at = first + block] {
+            RunBeside(reading, threads > 1, [&, into = &next, at = first + block] {
                 read = readBlock(*into, at, readError);
             });
         }
@@ -176,17 +211,17 @@ SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& s
             RenderSirdsRows(settings, b.Depth.data(), width, b.Count, first, b.Dots.data(),
                             stream.Work);
         }
-        if (writing.joinable()) writing.join();
+        JoinBeside(writing);
         const bool ok = written;
-        if (reading.joinable()) reading.join();
+        JoinBeside(reading);
         if (!ok || !read) break;
         // The block itself, not the name of it here, which is the next one's once this turn ends.
-        beside(writing, [&, done = &b] {
+        RunBeside(writing, threads > 1, [&, done = &b] {
             written = writeBlock(*done, writerLine, writerRgbLine, writeReason);
         });
     }
-    if (writing.joinable()) writing.join();
-    if (reading.joinable()) reading.join();
+    JoinBeside(writing);
+    JoinBeside(reading);
     if (!written) {
         message = writeReason;
         return SirdsStreamResult::WriteFailed;

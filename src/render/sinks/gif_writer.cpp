@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "disk/careful_file.h"
 
@@ -14,6 +15,7 @@ struct GifSink {
     OutputFile* Out = nullptr;
     std::vector<uint8_t> Pending;
     std::string Reason;
+    bool OutOfMemory = false;  // the bytes could not be gathered: thrown on once giflib returns
 };
 
 // One animation being written. Its fields are the writer's own; what it holds is let go with it,
@@ -59,13 +61,21 @@ static bool FlushGifSink(GifSink& sink) {
 static int GifToSink(GifFileType* gif, const GifByteType* bytes, int count) {
     GifSink& sink = *static_cast<GifSink*>(gif->UserData);
     if (!sink.Reason.empty()) return 0;
-    sink.Pending.insert(sink.Pending.end(), bytes, bytes + count);
+    try {  // nothing may be thrown through giflib
+        sink.Pending.insert(sink.Pending.end(), bytes, bytes + count);
+    } catch (const std::bad_alloc&) {
+        sink.Reason = "out of memory";
+        sink.OutOfMemory = true;
+        return 0;
+    }
     if (sink.Pending.size() >= GifSinkBlock && !FlushGifSink(sink)) return 0;
     return count;
 }
 
-// The reason of a failure: the output's when it failed, else giflib's own.
+// The reason of a failure: the output's when it failed, else giflib's own. A want of memory is
+// thrown on, to end the command as any other.
 static std::string GifReason(const GifRowStream& writer, int error) {
+    if (writer.Sink.OutOfMemory || error == E_GIF_ERR_NOT_ENOUGH_MEM) throw std::bad_alloc();
     if (!writer.Sink.Reason.empty()) return writer.Sink.Reason;
     const char* text = GifErrorString(error);
     return text != nullptr ? std::string("the picture could not be encoded (") + text + ")"
@@ -96,10 +106,7 @@ bool BeginGifRows(GifRowWriter& to, const std::string& name, int width, int heig
     // The screen descriptor keeps its own copy of the colour table.
     const std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(
         GifMakeMapObject(1 << bits, nullptr), GifFreeMapObject);
-    if (map == nullptr) {
-        reason = "out of memory";
-        return false;
-    }
+    if (map == nullptr) throw std::bad_alloc();
     for (int i = 0; i < map->ColorCount; ++i) {
         const PngColor c = static_cast<size_t>(i) < palette.size() ? palette[i] : PngColor{};
         map->Colors[i] = {c.R, c.G, c.B};
@@ -114,11 +121,8 @@ bool BeginGifRows(GifRowWriter& to, const std::string& name, int width, int heig
     writer.Row.resize(static_cast<size_t>(width));
     int error = 0;
     writer.Gif = EGifOpen(&writer.Sink, GifToSink, &error);
-    if (writer.Gif == nullptr) {
-        reason = "out of memory";
-        return false;
-    }
-    EGifSetGifVersion(writer.Gif, true);  // the frames' delays need GIF89a
+    if (writer.Gif == nullptr) throw std::bad_alloc();  // giflib fails to open only for memory
+    EGifSetGifVersion(writer.Gif, true);                // the frames' delays need GIF89a
     const bool begun = EGifPutScreenDesc(writer.Gif, width, height, 8, 0, map.get()) == GIF_OK &&
                        PutLoopForever(writer.Gif);
     if (!begun) {

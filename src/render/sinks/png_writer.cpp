@@ -35,7 +35,9 @@ PngRowWriter::PngRowWriter(PngRowWriter&&) noexcept = default;
 PngRowWriter& PngRowWriter::operator=(PngRowWriter&&) noexcept = default;
 PngRowWriter::~PngRowWriter() = default;
 
+// The reason of a failed write; a want of memory is thrown on, to end the command as any other.
 static std::string WriterReason(const PngRowStream& writer) {
+    if (writer.Sink.OutOfMemory) throw std::bad_alloc();
     return writer.Sink.Reason.empty() ? "the picture could not be encoded" : writer.Sink.Reason;
 }
 
@@ -73,10 +75,7 @@ static bool BeginStream(PngRowWriter& to, const std::string& name, int width, in
     writer.Sink.Out = &writer.Out;
     writer.Png = CreatePngWriteToSink(writer.Sink);
     if (writer.Png != nullptr) writer.Info = png_create_info_struct(writer.Png);
-    if (writer.Info == nullptr) {
-        reason = "out of memory";
-        return false;
-    }
+    if (writer.Info == nullptr) throw std::bad_alloc();
     if (!StartStream(&writer, width, height, palette, colors, deflate)) {
         reason = WriterReason(writer);
         return false;

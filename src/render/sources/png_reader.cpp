@@ -4,6 +4,7 @@
 // it would leave undefined.
 #include "render/sources/png_reader.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 
 static void ReadFailed(png_structp png, png_const_charp message) {
     PngRowReader* reader = static_cast<PngRowReader*>(png_get_error_ptr(png));
+    // libpng's own want of memory ("Out of memory", "insufficient memory", zlib's).
+    if (strcasestr(message, "memory") != nullptr) reader->OutOfMemory = true;
     if (message != reader->Message) {
         std::snprintf(reader->Message, sizeof reader->Message, "%s", message);
     }
@@ -207,10 +210,12 @@ static void EndPngRead(PngRowReader& reader) {
     reader.Input = {};
 }
 
-// The message of a failed read, naming the picture.
+// The message of a failed read, naming the picture. A want of memory is thrown on, to end the
+// command as any other.
 static std::string ReadFailure(const PngRowReader& reader) {
+    if (reader.OutOfMemory) throw std::bad_alloc();
     if (reader.TooLarge) return reader.Name + ": " + reader.Message;
-    std::string why = reader.Message[0] != 0 ? reader.Message : "out of memory";
+    std::string why = reader.Message;
     if (reader.Warning[0] != 0) why = std::string(reader.Warning) + "; " + why;
     return reader.Name + ": not a readable PNG picture (" + why + ")";
 }
@@ -220,25 +225,21 @@ bool BeginPngReadOn(PngRowReader& reader, int fd, const uint8_t* start, size_t t
     reader.Fd = fd;
     reader.Form = form;
     bool ok = false;
-    try {
-        reader.Name = name;
-        reader.Input.resize(32 * 1024);
-        std::copy(start, start + std::min<size_t>(taken, 8), reader.Input.begin());
-        reader.InputEnd = std::min<size_t>(taken, 8);
-        reader.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, ReadFailed, ReadWarned);
-        if (reader.Png != nullptr) reader.Info = png_create_info_struct(reader.Png);
-        if (reader.Info != nullptr && StartRead(&reader)) {
-            reader.Raw.resize(png_get_rowbytes(reader.Png, reader.Info));
-            ok = true;
-            if (reader.Interlaced) {
-                reader.Passed.resize(FormRowBytes(reader));
-                reader.Whole.resize(FormRowBytes(reader) * static_cast<size_t>(reader.Height));
-                ok = ReadInterlaced(&reader);
-            }
+    reader.Name = name;
+    reader.Input.resize(32 * 1024);
+    std::copy(start, start + std::min<size_t>(taken, 8), reader.Input.begin());
+    reader.InputEnd = std::min<size_t>(taken, 8);
+    reader.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, ReadFailed, ReadWarned);
+    if (reader.Png != nullptr) reader.Info = png_create_info_struct(reader.Png);
+    if (reader.Info == nullptr) throw std::bad_alloc();  // libpng's structs want only memory
+    if (StartRead(&reader)) {
+        reader.Raw.resize(png_get_rowbytes(reader.Png, reader.Info));
+        ok = true;
+        if (reader.Interlaced) {
+            reader.Passed.resize(FormRowBytes(reader));
+            reader.Whole.resize(FormRowBytes(reader) * static_cast<size_t>(reader.Height));
+            ok = ReadInterlaced(&reader);
         }
-    } catch (const std::bad_alloc&) {
-        std::snprintf(reader.Message, sizeof reader.Message, "out of memory");
-        ok = false;
     }
     if (ok) return true;
     error = ReadFailure(reader);
@@ -325,13 +326,8 @@ bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& err
                 std::to_string(MaxPicturePixels) + " for this command";
         return false;
     }
-    GreyPicture read{reader.Width, reader.Height, {}};
-    try {
-        read.Pixels.resize(static_cast<size_t>(pixels));
-    } catch (const std::bad_alloc&) {
-        error = path + ": out of memory";
-        return false;
-    }
+    GreyPicture read{reader.Width, reader.Height,
+                     std::vector<uint8_t>(static_cast<size_t>(pixels))};
     for (int y = 0; y < read.Height; ++y) {
         if (!ReadPngRow(reader, read.Pixels.data() + static_cast<size_t>(y) * read.Width, error)) {
             return false;

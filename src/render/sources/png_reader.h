@@ -1,5 +1,6 @@
 // PNG pictures read a row at a time through the careful reader: depth maps and texture tiles of any
-// kind libpng reads, as grey or colour rows. Memory does not grow with the picture's height.
+// kind libpng reads, as grey or colour rows. Memory does not grow with the picture's height; memory
+// that runs out, in libpng or here, ends a read in std::bad_alloc.
 #pragma once
 
 #include <png.h>
@@ -49,6 +50,7 @@ struct PngRowReader {
     std::vector<uint8_t> Passed;  // an interlaced picture: one row of a pass, converted
     std::vector<uint8_t> Whole;   // and the whole picture, converted, all rows
     bool TooLarge = false;        // refused for its size: Message says why in full
+    bool OutOfMemory = false;     // libpng wanted memory: the read ends in std::bad_alloc
     char Message[200] = "";
     char Warning[200] = "";  // the last warning: libpng explains some refusals only there
 };
