@@ -1,6 +1,5 @@
 // The command-line renderer: its stereogram against the program's Process in the replay tool,
 // depth import, the drawing as a picture, and its refusals.
-#include "render/faithful/faithful.h"
 #include "render/render.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "files/drawing_file.h"
 #include "platform/png.h"
 #include "render/cli/command_line.h"
+#include "render/faithful/faithful.h"
 #include "render/sinks/gif_writer.h"
 #include "render/sinks/png_writer.h"
 #include "render/sources/png_reader.h"
@@ -464,9 +464,8 @@ TEST(RenderDepth, RoundDiscLoadsRound) {
 static std::vector<uint16_t> ReadRows16(const std::string& path, PngRowForm form, int& width,
                                         int& height) {
     PngRowReader reader;
-    std::string error;
-    if (!BeginPngRead(reader, path, form, error)) {
-        ADD_FAILURE() << error;
+    if (const Outcome failed = BeginPngRead(reader, path, form)) {
+        ADD_FAILURE() << FailureMessage(*failed);
         return {};
     }
     width = reader.Width;
@@ -474,12 +473,14 @@ static std::vector<uint16_t> ReadRows16(const std::string& path, PngRowForm form
     const size_t values = form == PngRowForm::Rgba16 ? 4 : 1;
     std::vector<uint16_t> pixels(static_cast<size_t>(width) * height * values);
     for (int y = 0; y < height; ++y) {
-        if (!ReadPngRow(reader, pixels.data() + static_cast<size_t>(y) * width * values, error)) {
-            ADD_FAILURE() << error;
+        if (const Outcome failed =
+                ReadPngRow(reader, pixels.data() + static_cast<size_t>(y) * width * values)) {
+            ADD_FAILURE() << FailureMessage(*failed);
             return {};
         }
     }
-    EXPECT_TRUE(FinishPngRead(reader, error)) << error;
+    const Outcome failed = FinishPngRead(reader);
+    EXPECT_FALSE(failed) << FailureMessage(*failed);
     return pixels;
 }
 
@@ -538,8 +539,8 @@ TEST(RenderDepth, ReadsEveryPngKindAsGrey) {
         const std::string path = dir + "/" + c.Name + ".png";
         WriteTestPng(path, W, H, c.Format, c.Data);
         GreyPicture picture;
-        std::string error;
-        ASSERT_TRUE(ReadGreyPng(path, picture, error)) << error;
+        const Outcome failed = ReadGreyPng(path, picture);
+        ASSERT_FALSE(failed) << FailureMessage(*failed);
         EXPECT_EQ(picture.Width, W);
         EXPECT_EQ(picture.Height, H);
         EXPECT_EQ(picture.Pixels, c.Want);
@@ -560,8 +561,8 @@ TEST(RenderDepth, ReadsEveryPngKindAsGrey) {
     WriteTestPng(dir + "/colour.png", 4, 1, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}},
                  {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0});
     GreyPicture picture;
-    std::string error;
-    ASSERT_TRUE(ReadGreyPng(dir + "/colour.png", picture, error)) << error;
+    const Outcome failed = ReadGreyPng(dir + "/colour.png", picture);
+    ASSERT_FALSE(failed) << FailureMessage(*failed);
     EXPECT_EQ(picture.Pixels, (std::vector<uint8_t>{76, 150, 29, 0}));
 }
 
@@ -877,35 +878,30 @@ TEST(RenderWriters, APictureLeftUnfinishedLeavesItsOutputAsItWas) {
     for (const bool gif : {false, true}) {
         for (const bool existing : {false, true}) {
             for (int rows = 0; rows <= height; ++rows) {
-                SCOPED_TRACE(::testing::Message() << (gif ? "GIF" : "PNG")
-                                                  << (existing ? ", over a file" : "") << ", "
-                                                  << rows << " rows");
+                SCOPED_TRACE(::testing::Message()
+                             << (gif ? "GIF" : "PNG") << (existing ? ", over a file" : "") << ", "
+                             << rows << " rows");
                 TempDir dir;
                 const std::string name = dir.Path + (gif ? "/out.gif" : "/out.png");
                 if (existing) WriteFileBytes(name, old);
-                std::string reason;
                 const auto write = [&](bool finish) {
                     PngRowWriter png;
                     GifRowWriter animation;
                     if (gif) {
-                        ASSERT_TRUE(BeginGifRows(animation, name, 16, height, palette, reason) &&
-                                    BeginGifFrame(animation, 10, reason))
-                            << reason;
+                        ASSERT_FALSE(BeginGifRows(animation, name, 16, height, palette));
+                        ASSERT_FALSE(BeginGifFrame(animation, 10));
                     } else {
-                        ASSERT_TRUE(BeginPngRows(png, name, 16, height, palette, reason)) << reason;
+                        ASSERT_FALSE(BeginPngRows(png, name, 16, height, palette));
                     }
                     // Moved while it is written: the new owner goes on with it.
                     PngRowWriter pngTaker = std::move(png);
                     GifRowWriter gifTaker = std::move(animation);
                     for (int y = 0; y < rows; ++y) {
-                        ASSERT_TRUE(gif ? WriteGifRow(gifTaker, row.data(), reason)
-                                        : WritePngRow(pngTaker, row.data(), reason))
-                            << reason;
+                        ASSERT_FALSE(gif ? WriteGifRow(gifTaker, row.data())
+                                         : WritePngRow(pngTaker, row.data()));
                     }
                     if (finish) {
-                        EXPECT_TRUE(gif ? FinishGifRows(gifTaker, reason)
-                                        : FinishPngRows(pngTaker, reason))
-                            << reason;
+                        EXPECT_FALSE(gif ? FinishGifRows(gifTaker) : FinishPngRows(pngTaker));
                     }
                 };
                 write(false);

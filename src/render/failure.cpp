@@ -1,9 +1,24 @@
-// The companion's failures told on standard error.
+// The companion's failures told on standard error, in one form.
 #include "render/failure.h"
 
 #include <iostream>
 
-int RenderFailure(const std::string& message) {
-    std::cerr << "quorvantis-render: " << message << "\n";
+std::string FailureMessage(const Failure& failure) {
+    switch (failure.Kind) {
+        case FailureKind::Open:
+            return "cannot open " + failure.File + ": " + failure.Reason;
+        case FailureKind::Read:
+            return failure.File + ": " + failure.Reason;
+        case FailureKind::Write:
+            return "cannot write " + failure.File + ": " + failure.Reason;
+        case FailureKind::Other:
+            break;
+    }
+    return failure.Reason;
+}
+
+int CommandExit(const Outcome& outcome) {
+    if (!outcome) return 0;
+    std::cerr << "quorvantis-render: " << FailureMessage(*outcome) << "\n";
     return 1;
 }

@@ -1,8 +1,45 @@
-// How a command of the companion ends when an input cannot be read or the output not written.
+// The one way a part of the companion fails: a value saying what failed, which file and why,
+// handed up to where the command ends, which tells it once on standard error and gives the exit
+// status. A want of memory is not one of these: it is thrown (std::bad_alloc) and ends the
+// program at its top.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 
-// An input or output failure: the message on standard error, after the program's name; returns 1,
-// the exit status.
-int RenderFailure(const std::string& message);
+// What failed, and so how the message reads.
+enum class FailureKind {
+    Open,   // "cannot open FILE: REASON"
+    Read,   // "FILE: REASON": the input is missing, unreadable or not what it should be
+    Write,  // "cannot write FILE: REASON"
+    Other,  // "REASON": no file of its own (the graphics mode, the engine's settings)
+};
+
+struct Failure {
+    FailureKind Kind = FailureKind::Other;
+    std::string File;
+    std::string Reason;  // the system's reason, or what is wrong with the file
+};
+
+// Nothing when the work was done, else its failure.
+using Outcome = std::optional<Failure>;
+
+inline Failure OpenFailure(std::string file, std::string reason) {
+    return {FailureKind::Open, std::move(file), std::move(reason)};
+}
+inline Failure ReadFailure(std::string file, std::string reason) {
+    return {FailureKind::Read, std::move(file), std::move(reason)};
+}
+inline Failure WriteFailure(std::string file, std::string reason) {
+    return {FailureKind::Write, std::move(file), std::move(reason)};
+}
+inline Failure OtherFailure(std::string reason) {
+    return {FailureKind::Other, {}, std::move(reason)};
+}
+
+// The failure as its message says it, without the program's name.
+std::string FailureMessage(const Failure& failure);
+
+// How a command ends: 0, or its failure on standard error after the program's name and 1.
+int CommandExit(const Outcome& outcome);

@@ -6,6 +6,7 @@
 
 #include "disk/careful_file.h"
 #include "render/cli/option_table.h"
+#include "render/failure.h"
 #include "render/options.h"
 #include "sirds/sirds.h"
 
@@ -141,5 +142,5 @@ int RenderMain(const std::vector<std::string>& args) {
     RenderOptions options;
     const std::string problem = ParseOptions(args, commands, command->Engine, options);
     if (!problem.empty()) return UsageError(problem);
-    return command->Run(options);
+    return CommandExit(command->Run(options));
 }

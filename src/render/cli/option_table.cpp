@@ -122,7 +122,7 @@ const std::vector<OptionRow> OptionTable = {
 #undef PUT
 
 // sirds writes a still picture or, to a GIF or from several inputs, an animation.
-static int RunSirdsPictures(const RenderOptions& options) {
+static Outcome RunSirdsPictures(const RenderOptions& options) {
     const std::vector<std::string> inputs(options.Files.begin(), options.Files.end() - 1);
     if (IsAnimationOutput(inputs, options.Files.back())) return RunSirdsAnimation(options);
     return RunSirds(options);

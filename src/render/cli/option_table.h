@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/failure.h"
 #include "render/options.h"
 
 // The commands as bits, for the commands an option goes with. The sirds command's animations (an
@@ -63,7 +64,7 @@ struct CommandRow {
     const char* Trailer;   // after its options in the synopsis, or nullptr
     const char* Help;      // its description, lines apart by "\n"
     EngineCommand Engine;
-    int (*Run)(const RenderOptions&);  // the exit status, its message on standard error
+    Outcome (*Run)(const RenderOptions&);  // nothing, or the command's failure
 };
 
 // The commands in the order --help lists them; the sirds command has two rows, its still pictures

@@ -10,19 +10,18 @@
 #include "render/sources/png_reader.h"
 #include "sirds/sirds.h"
 
-int RunDecode(const RenderOptions& given) {
+Outcome RunDecode(const RenderOptions& given) {
     const std::string& input = given.Files[0];
     const std::string& output = given.Files[1];
     const EngineOptions& options = given.Engine;
     GreyPicture picture;
-    std::string error;
-    if (!ReadGreyPng(input, picture, error)) return RenderFailure(error);
+    if (Outcome failed = ReadGreyPng(input, picture)) return failed;
     const SirdsDecodeSettings decode = DecodeSettingsOf(options);
     if (CheckSirdsDecodeSettings(decode, picture.Width) != SirdsError::None) {
-        return RenderFailure(input + ": " + std::to_string(picture.Width) +
-                             " pixels wide, too narrow for separations up to " +
-                             std::to_string(decode.MaxSeparation) +
-                             " (the largest must be less than the width; see --max-sep)");
+        return ReadFailure(input, std::to_string(picture.Width) +
+                                      " pixels wide, too narrow for separations up to " +
+                                      std::to_string(decode.MaxSeparation) +
+                                      " (the largest must be less than the width; see --max-sep)");
     }
     std::vector<uint8_t> grey(picture.Pixels.size());
     DecodeSirdsPicture(decode, picture.Pixels.data(), picture.Width, picture.Height, grey.data(),

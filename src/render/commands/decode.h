@@ -1,7 +1,8 @@
 // decode: the depth of a stereogram recovered as grey, nearest white.
 #pragma once
 
+#include "render/failure.h"
 #include "render/options.h"
 
-// Returns the exit status, with its message on standard error.
-int RunDecode(const RenderOptions& options);
+// Nothing, or its failure.
+Outcome RunDecode(const RenderOptions& options);

@@ -11,27 +11,25 @@
 #include "render/render.h"
 #include "render/sources/png_reader.h"
 
-int RunDepth(const RenderOptions& options) {
+Outcome RunDepth(const RenderOptions& options) {
     PngRowReader reader;
-    std::string error;
-    if (!BeginPngRead(reader, options.Files[0], PngRowForm::Grey8, error))
-        return RenderFailure(error);
+    if (Outcome failed = BeginPngRead(reader, options.Files[0], PngRowForm::Grey8)) return failed;
     const DepthFit fit = options.SquarePixels ? DepthFit::SquarePixels : DepthFit::Screen;
     const DepthFitBox box = FitDepthPicture(reader.Width, reader.Height, fit);
     CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
     std::vector<uint8_t> greys(static_cast<size_t>(reader.Width));
     for (long y = 0; y < box.FitH; ++y) {
         while (reader.NextRow <= DepthFitSourceRow(box, y)) {
-            if (!ReadPngRow(reader, greys.data(), error)) return RenderFailure(error);
+            if (Outcome failed = ReadPngRow(reader, greys.data())) return failed;
         }
         FitDepthRow(box, y, greys.data(), canvas);
     }
-    if (!FinishPngRead(reader, error)) return RenderFailure(error);
-    if (!OpenRenderGraphics()) return RenderFailure("graphics mode refused");
+    if (Outcome failed = FinishPngRead(reader)) return failed;
+    if (!OpenRenderGraphics()) return OtherFailure("graphics mode refused");
     const ImageBlock block = CanvasToBlock(canvas);
     std::string reason;
     if (!WriteDrawingFile(options.Files[1], block, FileKinds::StreamsToo, &reason)) {
-        return RenderFailure("cannot write " + options.Files[1] + ": " + reason);
+        return WriteFailure(options.Files[1], reason);
     }
-    return 0;
+    return std::nullopt;
 }

@@ -7,11 +7,10 @@
 #include "render/sinks/pictures.h"
 #include "render/sources/drawing_input.h"
 
-int RunDepthMap(const RenderOptions& options) {
+Outcome RunDepthMap(const RenderOptions& options) {
     ImageBlock drawing;
-    const std::string problem = ReadDrawingInput(options.Files[0], drawing);
-    if (!problem.empty()) return RenderFailure(problem);
-    if (!OpenRenderGraphics()) return RenderFailure("graphics mode refused");
+    if (Outcome failed = ReadDrawingInput(options.Files[0], drawing)) return failed;
+    if (!OpenRenderGraphics()) return OtherFailure("graphics mode refused");
     const CanvasPixels canvas = BlockToCanvas(drawing);
     return WriteShapedPicture(options.Files[1], canvas.data(), CanvasWidth, CanvasHeight,
                               options.Scale, options.Aspect);

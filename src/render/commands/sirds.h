@@ -2,8 +2,8 @@
 // grey depth picture, streamed through the block pipeline into a PNG.
 #pragma once
 
+#include "render/failure.h"
 #include "render/options.h"
 
-// The stereogram of Files[0] into Files[1]. Returns the exit status, with its message on standard
-// error.
-int RunSirds(const RenderOptions& options);
+// The stereogram of Files[0] into Files[1]. Nothing, or its failure.
+Outcome RunSirds(const RenderOptions& options);

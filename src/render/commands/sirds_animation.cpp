@@ -31,22 +31,23 @@ struct AnimationColors {
     bool Textured = false;
 };
 
-static std::string ReadAnimationColors(const EngineOptions& options, AnimationColors& colors) {
+static Outcome ReadAnimationColors(const EngineOptions& options, AnimationColors& colors) {
     colors.Textured = options.Pattern.has_value();
     if (!colors.Textured) {
         colors.Palette = EnginePalette(options.Settings.Colors);
-        return "";
+        return std::nullopt;
     }
     TextureTile& tile = colors.Tile;
-    const std::string bad = ReadTextureTile(*options.Pattern, options.Settings.GuideMarks, tile);
-    if (!bad.empty()) return bad;
+    if (Outcome failed = ReadTextureTile(*options.Pattern, options.Settings.GuideMarks, tile)) {
+        return failed;
+    }
     if (tile.Colors.empty()) ReduceTileColors(tile, options.Settings.GuideMarks);
     colors.Palette = tile.Colors;
     while (colors.Palette.size() < 2) colors.Palette.push_back({});
-    return "";
+    return std::nullopt;
 }
 
-int RunSirdsAnimation(const RenderOptions& given) {
+Outcome RunSirdsAnimation(const RenderOptions& given) {
     const std::vector<std::string> inputs(given.Files.begin(), given.Files.end() - 1);
     const std::string& output = given.Files.back();
     EngineOptions options = given.Engine;
@@ -57,52 +58,40 @@ int RunSirdsAnimation(const RenderOptions& given) {
     std::vector<std::unique_ptr<DepthSource>> sources;
     for (const std::string& input : inputs) {
         sources.push_back(std::make_unique<DepthSource>());
-        const std::string problem = BeginDepthSource(input, *sources.back());
-        if (!problem.empty()) return RenderFailure(problem);
+        if (Outcome failed = BeginDepthSource(input, *sources.back())) return failed;
     }
     const DepthSource& first = *sources.front();
     const int width = SirdsOutputWidth(options, first.Width);
     const SirdsError error = CheckSirdsSettings(settings, width);
-    if (error != SirdsError::None) return RenderFailure(SirdsErrorText(error));
+    if (error != SirdsError::None) return OtherFailure(SirdsErrorText(error));
     const int rows = SirdsPictureRows(first.Width, first.Height, width, first.PixelTall);
     const int64_t height = int64_t{rows} + SirdsGuideRows(settings);
     if (width > MaxGifSide || height > MaxGifSide || height * width > MaxFramePixels) {
-        return RenderFailure("cannot write " + output + ": a frame would be " +
-                             std::to_string(width) + " x " + std::to_string(height) +
-                             " pixels; a GIF is at most " + std::to_string(MaxGifSide) +
-                             " a side, a frame at most " + std::to_string(MaxFramePixels) +
-                             " pixels; take a smaller --width");
+        return WriteFailure(output, "a frame would be " + std::to_string(width) + " x " +
+                                        std::to_string(height) + " pixels; a GIF is at most " +
+                                        std::to_string(MaxGifSide) + " a side, a frame at most " +
+                                        std::to_string(MaxFramePixels) +
+                                        " pixels; take a smaller --width");
     }
     AnimationColors colors;
-    const std::string bad = ReadAnimationColors(options, colors);
-    if (!bad.empty()) return RenderFailure(bad);
+    if (Outcome failed = ReadAnimationColors(options, colors)) return failed;
     const SirdsPaint paint = SirdsPaintOf(settings, colors.Textured ? &colors.Tile : nullptr);
 
     GifRowWriter writer;
-    std::string reason;
-    if (!BeginGifRows(writer, output, width, static_cast<int>(height), colors.Palette, reason)) {
-        return RenderFailure("cannot write " + output + ": " + reason);
+    if (Outcome failed =
+            BeginGifRows(writer, output, width, static_cast<int>(height), colors.Palette)) {
+        return failed;
     }
     const int delay = options.DelayMs.value_or(DefaultFrameDelayMs) / 10;
-    const SirdsRowSink sink = [&writer](const uint8_t* row, std::string& why) {
-        return WriteGifRow(writer, row, why);
-    };
+    const SirdsRowSink sink = [&writer](const uint8_t* row) { return WriteGifRow(writer, row); };
     SirdsStream stream(width, rows, colors.Textured, options.Threads);
     for (size_t i = 0; i < sources.size(); ++i) {
         settings.Seed = AnimationFrameSeed(seed, static_cast<int>(i), options.FreshDots);
-        if (!BeginGifFrame(writer, delay, reason)) {
-            return RenderFailure("cannot write " + output + ": " + reason);
-        }
-        const SirdsStreamResult result =
-            StreamSirdsPicture(stream, settings, *sources[i], paint, sink, reason);
-        if (result != SirdsStreamResult::Done) {
-            return RenderFailure(result == SirdsStreamResult::WriteFailed
-                                     ? "cannot write " + output + ": " + reason
-                                     : reason);
+        if (Outcome failed = BeginGifFrame(writer, delay)) return failed;
+        if (Outcome failed = StreamSirdsPicture(stream, settings, *sources[i], paint, sink)) {
+            return failed;
         }
         sources[i].reset();  // its reader and rows are done with
     }
-    if (!FinishGifRows(writer, reason))
-        return RenderFailure("cannot write " + output + ": " + reason);
-    return 0;
+    return FinishGifRows(writer);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "render/failure.h"
 #include "render/options.h"
 
 // The seed of frame `frame` (0 the first): the seed itself, or with fresh dots seed + frame
@@ -17,5 +18,5 @@ uint32_t AnimationFrameSeed(uint32_t seed, int frame, bool freshDots);
 // animation. The frames take the first one's size, as sirds makes it; a later input of another size
 // is scaled to it (nearest neighbour, its own shape not kept). With --pattern, a tile of more than
 // 256 colours (with the guide marks' black and white) is reduced to 256 by median cut, so the GIF's
-// one palette holds it. Returns the exit status, its message on standard error.
-int RunSirdsAnimation(const RenderOptions& options);
+// one palette holds it. Nothing, or its failure.
+Outcome RunSirdsAnimation(const RenderOptions& options);

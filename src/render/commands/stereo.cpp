@@ -10,11 +10,10 @@
 #include "render/sinks/pictures.h"
 #include "render/sources/drawing_input.h"
 
-int RunStereo(const RenderOptions& options) {
+Outcome RunStereo(const RenderOptions& options) {
     ImageBlock drawing;
-    const std::string problem = ReadDrawingInput(options.Files[0], drawing);
-    if (!problem.empty()) return RenderFailure(problem);
-    if (!OpenRenderGraphics()) return RenderFailure("graphics mode refused");
+    if (Outcome failed = ReadDrawingInput(options.Files[0], drawing)) return failed;
+    if (!OpenRenderGraphics()) return OtherFailure("graphics mode refused");
     DrawStereogram(drawing, SeedOf(options));
     const uint8_t* page = PagePixels(1);
     if (!options.Crop) {

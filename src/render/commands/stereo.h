@@ -2,7 +2,8 @@
 // 640 x 350 screen or its dot field, black and white.
 #pragma once
 
+#include "render/failure.h"
 #include "render/options.h"
 
-// Returns the exit status, with its message on standard error.
-int RunStereo(const RenderOptions& options);
+// Nothing, or its failure.
+Outcome RunStereo(const RenderOptions& options);

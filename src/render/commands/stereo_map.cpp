@@ -10,12 +10,11 @@
 #include "render/sinks/png_writer.h"
 #include "render/sources/png_reader.h"
 
-int RunStereoMap(const RenderOptions& options) {
+Outcome RunStereoMap(const RenderOptions& options) {
     const std::string& input = options.Files[0];
     const std::string& output = options.Files[1];
     PngRowReader reader;
-    std::string error;
-    if (!BeginPngRead(reader, input, PngRowForm::Grey8, error)) return RenderFailure(error);
+    if (Outcome failed = BeginPngRead(reader, input, PngRowForm::Grey8)) return failed;
     MapStereogramRows field;
     BeginMapStereogram(field, reader.Width, reader.Height, SeedOf(options));
     const int scale = options.Scale;
@@ -25,26 +24,23 @@ int RunStereoMap(const RenderOptions& options) {
         {EgaPalette[0][0], EgaPalette[0][1], EgaPalette[0][2]},
         {EgaPalette[15][0], EgaPalette[15][1], EgaPalette[15][2]}};
     PngRowWriter writer;
-    std::string reason;
-    if (!BeginPngRows(writer, output, width, rows, blackAndWhite, reason)) {
-        return RenderFailure("cannot write " + output + ": " + reason);
-    }
+    if (Outcome failed = BeginPngRows(writer, output, width, rows, blackAndWhite)) return failed;
     uint8_t colorOf[256];
     for (int grey = 0; grey < 256; ++grey) colorOf[grey] = DepthColor(static_cast<uint8_t>(grey));
     std::vector<uint8_t> grey(static_cast<size_t>(reader.Width));
     std::vector<uint8_t> wide(static_cast<size_t>(width));
     int made = 0;  // rows of the field made, the last of them widened into wide
-    bool read = true, written = true;
-    for (int y = 0; y < rows && read && written; ++y) {
+    Outcome readFailed, writeFailed;
+    for (int y = 0; y < rows && !readFailed && !writeFailed; ++y) {
         const int source =
             options.Aspect ? SourceRowForPictureRow(y, rows, field.Height) : y / scale;
-        while (made <= source && read) {
+        while (made <= source && !readFailed) {
             // Field row `made` is swept by map row made + 1, the map's rows read in turn.
             const bool swept = made + 1 < reader.Height;
-            while (swept && reader.NextRow <= made + 1 && read) {
-                read = ReadPngRow(reader, grey.data(), error);
+            while (swept && reader.NextRow <= made + 1 && !readFailed) {
+                readFailed = ReadPngRow(reader, grey.data());
             }
-            if (!read) break;
+            if (readFailed) break;
             for (uint8_t& g : grey) g = colorOf[g];
             const uint8_t* row = NextMapStereogramRow(field, swept ? grey.data() : nullptr);
             ++made;
@@ -56,13 +52,11 @@ int RunStereoMap(const RenderOptions& options) {
                 }
             }
         }
-        if (read) written = WritePngRow(writer, wide.data(), reason);
+        if (!readFailed) writeFailed = WritePngRow(writer, wide.data());
     }
-    if (read) read = FinishPngRead(reader, error);
-    if (!read || !written) {
-        return RenderFailure(read ? "cannot write " + output + ": " + reason : error);
-    }
-    if (!FinishPngRows(writer, reason))
-        return RenderFailure("cannot write " + output + ": " + reason);
-    return 0;
+    // The map is read to its end even after a failed write: a damaged map is told first.
+    if (!readFailed) readFailed = FinishPngRead(reader);
+    if (readFailed) return readFailed;
+    if (writeFailed) return writeFailed;
+    return FinishPngRows(writer);
 }

@@ -90,7 +90,7 @@ static void BrushStroke(std::vector<uint8_t>& grey, int width, int height, doubl
 // The largest text picture, in pixels.
 constexpr int64_t MaxTextPixels = int64_t{1} << 28;
 
-int RunText(const RenderOptions& given) {
+Outcome RunText(const RenderOptions& given) {
     const std::string& text = given.Files[0];
     const std::string& output = given.Files[1];
     const EngineOptions& options = given.Engine;
@@ -98,15 +98,15 @@ int RunText(const RenderOptions& given) {
     bool drawable = false;
     for (unsigned char c : text) drawable = drawable || (TextGlyph(font, c) >= 0 && c != ' ');
     if (!drawable) {
-        return RenderFailure("no text to draw: \"" + text +
-                             "\" has no printable character of the font");
+        return OtherFailure("no text to draw: \"" + text +
+                            "\" has no printable character of the font");
     }
     const TextDepthLayout layout = LayOutTextDepth(text, options.TextSize);
     if (layout.Width > MaxSirdsWidth ||
         static_cast<int64_t>(layout.Width) * layout.Height > MaxTextPixels) {
-        return RenderFailure("cannot write " + output + ": the picture would be " +
-                             std::to_string(layout.Width) + " x " + std::to_string(layout.Height) +
-                             " pixels, too large; take a smaller --size or less text");
+        return WriteFailure(output, "the picture would be " + std::to_string(layout.Width) + " x " +
+                                        std::to_string(layout.Height) +
+                                        " pixels, too large; take a smaller --size or less text");
     }
     std::vector<uint8_t> grey(static_cast<size_t>(layout.Width) * layout.Height, 0);
     double lastX = 0, lastY = 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "render/failure.h"
 #include "render/options.h"
 
 // Where the text command lays its text: a point (u, v) of the font, in font units from the start
@@ -19,6 +20,5 @@ struct TextDepthLayout {
 };
 TextDepthLayout LayOutTextDepth(const std::string& text, int size);
 
-// The picture of Files[0], the text itself, into Files[1]. Returns the exit status, with its
-// message on standard error.
-int RunText(const RenderOptions& options);
+// The picture of Files[0], the text itself, into Files[1]. Nothing, or its failure.
+Outcome RunText(const RenderOptions& options);

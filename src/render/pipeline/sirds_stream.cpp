@@ -113,9 +113,8 @@ static void JoinBeside(BesideStep& beside) {
     if (beside.Thrown) std::rethrow_exception(std::exchange(beside.Thrown, nullptr));
 }
 
-SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings,
-                                     DepthSource& source, const SirdsPaint& paint,
-                                     const SirdsRowSink& sink, std::string& message) {
+Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, DepthSource& source,
+                           const SirdsPaint& paint, const SirdsRowSink& sink) {
     const int width = stream.Width, rows = stream.Rows, block = stream.Block;
     const int threads = stream.Threads;
     const bool textured = paint.Tile != nullptr, rgb = paint.Rgb;
@@ -134,18 +133,19 @@ SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& s
         } else {
             for (uint8_t& v : line) v = paint.GuideIndex[v ? 1 : 0];
         }
-        if (!sink(rgb ? rgbLine.data() : line.data(), message)) {
-            return SirdsStreamResult::WriteFailed;
+        if (Outcome failed = sink(rgb ? rgbLine.data() : line.data())) {
+            return failed;
         }
     }
     const TextureTile* tile = paint.Tile;
     // Writes a rendered block's rows; false with the reason.
     const auto writeBlock = [&](const SirdsBlock& b, std::vector<uint8_t>& indices,
-                                std::vector<uint8_t>& colours, std::string& why) {
+                                std::vector<uint8_t>& colours, Outcome& why) {
         for (int r = 0; r < b.Count; ++r) {
             const size_t offset = static_cast<size_t>(r) * width;
             if (!textured) {
-                if (!sink(b.Dots.data() + offset, why)) return false;
+                why = sink(b.Dots.data() + offset);
+                if (why) return false;
                 continue;
             }
             const int32_t* from = b.Sources.data() + offset;
@@ -162,16 +162,18 @@ SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& s
                     indices[x] = tile->Index[at];
                 }
             }
-            if (!sink(rgb ? colours.data() : indices.data(), why)) return false;
+            why = sink(rgb ? colours.data() : indices.data());
+            if (why) return false;
         }
         return true;
     };
-    // Reads the depth rows of the block from row `first` into b.Depth; false with the message.
+    // Reads the depth rows of the block from row `first` into b.Depth; false with the failure.
     // Nothing else of b is touched: its rows before may still be being written.
-    const auto readBlock = [&](SirdsBlock& b, int first, std::string& why) {
+    const auto readBlock = [&](SirdsBlock& b, int first, Outcome& why) {
         for (int r = 0; r < std::min(block, rows - first); ++r) {
             const int sourceRow = NearestSourceIndex(first + r, source.Height, rows);
-            if (!DepthSourceRow(source, sourceRow, why)) return false;
+            why = DepthSourceRow(source, sourceRow);
+            if (why) return false;
             float* out = b.Depth.data() + static_cast<size_t>(r) * width;
             if (width == source.Width) {  // every column its own: a plain copy
                 std::copy(source.Row.begin(), source.Row.end(), out);
@@ -188,7 +190,7 @@ SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& s
     // can share, run beside the rendering rather than before and after it.
     SirdsBlock* blocks = stream.Blocks;
     bool read = true, written = true;
-    std::string readError, writeReason;
+    Outcome readError, writeError;
     std::vector<uint8_t> writerLine(line.size()), writerRgbLine(rgbLine.size());
     // Read the block after the one rendered, write the one before; declared after all they use,
     // so that they are joined before any of it goes.
@@ -217,20 +219,17 @@ SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& s
         if (!ok || !read) break;
         // The block itself, not the name of it here, which is the next one's once this turn ends.
         RunBeside(writing, threads > 1, [&, done = &b] {
-            written = writeBlock(*done, writerLine, writerRgbLine, writeReason);
+            written = writeBlock(*done, writerLine, writerRgbLine, writeError);
         });
     }
     JoinBeside(writing);
     JoinBeside(reading);
-    if (!written) {
-        message = writeReason;
-        return SirdsStreamResult::WriteFailed;
-    }
+    if (!written) return writeError;
     // A PNG is read to its end, so a picture damaged after its last row used is refused too.
-    if (read && source.Png) read = FinishPngRead(source.Reader, readError);
-    if (!read) {
-        message = readError;
-        return SirdsStreamResult::ReadFailed;
+    if (read && source.Png) {
+        readError = FinishPngRead(source.Reader);
+        read = !readError;
     }
-    return SirdsStreamResult::Done;
+    if (!read) return readError;
+    return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/failure.h"
 #include "render/render.h"
 #include "render/sources/depth_source.h"
 #include "render/sources/texture_tile.h"
@@ -55,15 +56,12 @@ struct SirdsStream {
     SirdsBlock Blocks[2];
 };
 
-// Where the rows go: one row at a time, top first (Width bytes, or 3 Width for RGB); false with
-// the reason.
-using SirdsRowSink = std::function<bool(const uint8_t* row, std::string& reason)>;
-
-enum class SirdsStreamResult { Done, ReadFailed, WriteFailed };
+// Where the rows go: one row at a time, top first (Width bytes, or 3 Width for RGB); nothing or
+// the failure.
+using SirdsRowSink = std::function<Outcome(const uint8_t* row)>;
 
 // The stereogram of source scaled (nearest neighbour) to the stream's width x rows, its guide band
 // first, handed to sink a row at a time; the source's rows are read as the blocks come to them,
-// and a PNG is read to its end. On failure `message` is the read's failure or the write's reason.
-SirdsStreamResult StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings,
-                                     DepthSource& source, const SirdsPaint& paint,
-                                     const SirdsRowSink& sink, std::string& message);
+// and a PNG is read to its end. Nothing, or the read's or the write's failure.
+Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, DepthSource& source,
+                           const SirdsPaint& paint, const SirdsRowSink& sink);

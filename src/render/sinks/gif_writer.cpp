@@ -32,6 +32,7 @@ struct GifRowStream {
         }
     }
     GifFileType* Gif = nullptr;
+    std::string Name;  // the output's, as it was given
     OutputFile Out;
     GifSink Sink;
     int Width = 0, Height = 0;
@@ -93,8 +94,8 @@ static bool PutLoopForever(GifFileType* gif) {
            EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
-bool BeginGifRows(GifRowWriter& to, const std::string& name, int width, int height,
-                  const std::vector<PngColor>& palette, std::string& reason) {
+static bool BeginGifRowsReason(GifRowWriter& to, const std::string& name, int width, int height,
+                               const std::vector<PngColor>& palette, std::string& reason) {
     to.Stream.reset();
     if (width < 1 || height < 1 || width > MaxGifSide || height > MaxGifSide ||
         palette.size() < 2 || palette.size() > 256) {
@@ -133,7 +134,7 @@ bool BeginGifRows(GifRowWriter& to, const std::string& name, int width, int heig
     return true;
 }
 
-bool BeginGifFrame(GifRowWriter& to, int delay, std::string& reason) {
+static bool BeginGifFrameReason(GifRowWriter& to, int delay, std::string& reason) {
     if (to.Stream == nullptr) {
         reason = "not open";
         return false;
@@ -158,7 +159,7 @@ bool BeginGifFrame(GifRowWriter& to, int delay, std::string& reason) {
     return true;
 }
 
-bool WriteGifRow(GifRowWriter& to, const uint8_t* row, std::string& reason) {
+static bool WriteGifRowReason(GifRowWriter& to, const uint8_t* row, std::string& reason) {
     if (to.Stream == nullptr) {
         reason = "not open";
         return false;
@@ -177,7 +178,7 @@ bool WriteGifRow(GifRowWriter& to, const uint8_t* row, std::string& reason) {
     return true;
 }
 
-bool FinishGifRows(GifRowWriter& to, std::string& reason) {
+static bool FinishGifRowsReason(GifRowWriter& to, std::string& reason) {
     if (to.Stream == nullptr) {
         reason = "not open";
         return false;
@@ -197,4 +198,41 @@ bool FinishGifRows(GifRowWriter& to, std::string& reason) {
         return false;
     }
     return FinishOutputFile(writer.Out, reason);
+}
+
+// ---- The failures, as the companion tells them ----
+
+// The name of the output a writer is writing, for its failures.
+static std::string OutputName(const GifRowWriter& writer) {
+    return writer.Stream != nullptr ? writer.Stream->Name : std::string();
+}
+
+Outcome BeginGifRows(GifRowWriter& writer, const std::string& name, int width, int height,
+                     const std::vector<PngColor>& palette) {
+    std::string reason;
+    if (!BeginGifRowsReason(writer, name, width, height, palette, reason)) {
+        return WriteFailure(name, reason);
+    }
+    writer.Stream->Name = name;
+    return std::nullopt;
+}
+
+Outcome BeginGifFrame(GifRowWriter& writer, int delay) {
+    std::string reason;
+    if (!BeginGifFrameReason(writer, delay, reason))
+        return WriteFailure(OutputName(writer), reason);
+    return std::nullopt;
+}
+
+Outcome WriteGifRow(GifRowWriter& writer, const uint8_t* row) {
+    std::string reason;
+    if (!WriteGifRowReason(writer, row, reason)) return WriteFailure(OutputName(writer), reason);
+    return std::nullopt;
+}
+
+Outcome FinishGifRows(GifRowWriter& writer) {
+    const std::string name = OutputName(writer);
+    std::string reason;
+    if (!FinishGifRowsReason(writer, reason)) return WriteFailure(name, reason);
+    return std::nullopt;
 }

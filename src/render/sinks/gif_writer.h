@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "render/failure.h"
 #include "render/render.h"
 
 struct GifRowStream;  // giflib's state, the output and the sink between them
@@ -31,16 +32,16 @@ constexpr int MaxGifSide = 65535;
 // Starts writing name (with "-" and streams taken, as the companion takes them): an animation of
 // frames of width x height pixels (1..MaxGifSide each), each pixel one byte, an index into palette
 // (2..256 entries, kept as the global colour table, padded with black to a power of two), looping
-// forever. False with the reason, and nothing written, on failure. An animation the writer held
-// before is abandoned.
-bool BeginGifRows(GifRowWriter& writer, const std::string& name, int width, int height,
-                  const std::vector<PngColor>& palette, std::string& reason);
+// forever. Nothing, or the failure with nothing written. An animation the writer held before is
+// abandoned.
+Outcome BeginGifRows(GifRowWriter& writer, const std::string& name, int width, int height,
+                     const std::vector<PngColor>& palette);
 // Starts the next frame, the whole picture, shown for delay hundredths of a second
 // (0..MaxGifDelayHundredths). The frame before must be complete.
-bool BeginGifFrame(GifRowWriter& writer, int delay, std::string& reason);
-// The frame's next row, top first: Width bytes. False with the reason on failure; the animation is
-// then abandoned with the writer.
-bool WriteGifRow(GifRowWriter& writer, const uint8_t* row, std::string& reason);
+Outcome BeginGifFrame(GifRowWriter& writer, int delay);
+// The frame's next row, top first: Width bytes. Nothing, or the failure; the animation is then
+// abandoned with the writer.
+Outcome WriteGifRow(GifRowWriter& writer, const uint8_t* row);
 // After the last row of the last frame: the animation put in place. On failure nothing is left
 // of it.
-bool FinishGifRows(GifRowWriter& writer, std::string& reason);
+Outcome FinishGifRows(GifRowWriter& writer);

@@ -7,43 +7,37 @@
 #include "render/render.h"
 #include "render/sinks/png_writer.h"
 
-int WriteShapedPicture(const std::string& path, const uint8_t* pixels, int width, int height,
-                       int scale, bool aspect) {
+Outcome WriteShapedPicture(const std::string& path, const uint8_t* pixels, int width, int height,
+                           int scale, bool aspect) {
     std::string reason;
     if (!aspect) {
         if (!WriteIndexedPng(path, pixels, width, height, scale, FileKinds::StreamsToo, &reason)) {
-            return RenderFailure("cannot write " + path + ": " + reason);
+            return WriteFailure(path, reason);
         }
-        return 0;
+        return std::nullopt;
     }
     const IndexedPicture shaped = ScreenShapedPicture(pixels, width, height, scale);
     if (shaped.Width == 0) {
-        return RenderFailure("cannot write " + path + ": with --aspect the picture would be " +
-                             std::to_string(static_cast<long>(width) * scale) + " x " +
-                             std::to_string(ScreenShapedRows(height, scale)) +
-                             " pixels, more than " + std::to_string(MaxShapedPixels) +
-                             "; take a smaller --scale");
+        return WriteFailure(path, "with --aspect the picture would be " +
+                                      std::to_string(static_cast<long>(width) * scale) + " x " +
+                                      std::to_string(ScreenShapedRows(height, scale)) +
+                                      " pixels, more than " + std::to_string(MaxShapedPixels) +
+                                      "; take a smaller --scale");
     }
     if (!WriteIndexedPng(path, shaped.Pixels.data(), shaped.Width, shaped.Height, 1,
                          FileKinds::StreamsToo, &reason)) {
-        return RenderFailure("cannot write " + path + ": " + reason);
+        return WriteFailure(path, reason);
     }
-    return 0;
+    return std::nullopt;
 }
 
-int WriteGreyPicture(const std::string& output, const uint8_t* grey, int width, int height) {
+Outcome WriteGreyPicture(const std::string& output, const uint8_t* grey, int width, int height) {
     PngRowWriter writer;
-    std::string reason;
-    if (!BeginPngRows(writer, output, width, height, {}, reason)) {
-        return RenderFailure("cannot write " + output + ": " + reason);
-    }
+    if (Outcome failed = BeginPngRows(writer, output, width, height, {})) return failed;
     for (int y = 0; y < height; ++y) {
-        if (!WritePngRow(writer, grey + static_cast<size_t>(y) * width, reason)) {
-            return RenderFailure("cannot write " + output + ": " + reason);
+        if (Outcome failed = WritePngRow(writer, grey + static_cast<size_t>(y) * width)) {
+            return failed;
         }
     }
-    if (!FinishPngRows(writer, reason)) {
-        return RenderFailure("cannot write " + output + ": " + reason);
-    }
-    return 0;
+    return FinishPngRows(writer);
 }

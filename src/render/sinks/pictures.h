@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <string>
 
-// Writes the picture each pixel scale x scale, or with aspect at the screen's 4:3 shape: scale
-// columns wide, its rows repeated by the nearest-row rule. Returns the exit status, with its
-// message on standard error.
-int WriteShapedPicture(const std::string& path, const uint8_t* pixels, int width, int height,
-                       int scale, bool aspect);
+#include "render/failure.h"
 
-// Writes width x height greys (rows top first) as an 8-bit grey PNG: 0, or 1 with the message.
-int WriteGreyPicture(const std::string& output, const uint8_t* grey, int width, int height);
+// Writes the picture each pixel scale x scale, or with aspect at the screen's 4:3 shape: scale
+// columns wide, its rows repeated by the nearest-row rule. Nothing, or its failure.
+Outcome WriteShapedPicture(const std::string& path, const uint8_t* pixels, int width, int height,
+                           int scale, bool aspect);
+
+// Writes width x height greys (rows top first) as an 8-bit grey PNG; nothing or the failure.
+Outcome WriteGreyPicture(const std::string& output, const uint8_t* grey, int width, int height);

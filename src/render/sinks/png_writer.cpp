@@ -23,6 +23,7 @@ struct PngRowStream {
     }
     png_structp Png = nullptr;
     png_infop Info = nullptr;
+    std::string Name;  // the output's, as it was given
     OutputFile Out;
     PngSink Sink;  // libpng's bytes on their way to Out
     int Width = 0;
@@ -85,8 +86,9 @@ static bool BeginStream(PngRowWriter& to, const std::string& name, int width, in
     return true;
 }
 
-bool BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int height,
-                  const std::vector<PngColor>& palette, std::string& reason, PngDeflate deflate) {
+static bool BeginPngRowsReason(PngRowWriter& writer, const std::string& name, int width, int height,
+                               const std::vector<PngColor>& palette, std::string& reason,
+                               PngDeflate deflate) {
     if (width <= 0 || height <= 0 || palette.size() == 1 || palette.size() > 256) {
         reason = "no picture to write";
         return false;
@@ -101,8 +103,8 @@ bool BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int 
                        deflate, reason);
 }
 
-bool BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height,
-                     std::string& reason) {
+static bool BeginPngRgbRowsReason(PngRowWriter& writer, const std::string& name, int width,
+                                  int height, std::string& reason) {
     if (width <= 0 || height <= 0) {
         reason = "no picture to write";
         return false;
@@ -145,7 +147,7 @@ static void PackRow(const uint8_t* row, int width, int bits, uint8_t* packed) {
     }
 }
 
-bool WritePngRow(PngRowWriter& to, const uint8_t* row, std::string& reason) {
+static bool WritePngRowReason(PngRowWriter& to, const uint8_t* row, std::string& reason) {
     if (to.Stream == nullptr) {
         reason = "not open";
         return false;
@@ -166,7 +168,7 @@ static bool EndStream(PngRowStream* writer) {
     return true;
 }
 
-bool FinishPngRows(PngRowWriter& to, std::string& reason) {
+static bool FinishPngRowsReason(PngRowWriter& to, std::string& reason) {
     if (to.Stream == nullptr) {
         reason = "not open";
         return false;
@@ -180,4 +182,43 @@ bool FinishPngRows(PngRowWriter& to, std::string& reason) {
     }
     png_destroy_write_struct(&writer.Png, &writer.Info);
     return FinishOutputFile(writer.Out, reason);
+}
+
+// ---- The failures, as the companion tells them ----
+
+// The name of the output a writer is writing, for its failures.
+static std::string OutputName(const PngRowWriter& writer) {
+    return writer.Stream != nullptr ? writer.Stream->Name : std::string();
+}
+
+Outcome BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int height,
+                     const std::vector<PngColor>& palette, PngDeflate deflate) {
+    std::string reason;
+    if (!BeginPngRowsReason(writer, name, width, height, palette, reason, deflate)) {
+        return WriteFailure(name, reason);
+    }
+    writer.Stream->Name = name;
+    return std::nullopt;
+}
+
+Outcome BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height) {
+    std::string reason;
+    if (!BeginPngRgbRowsReason(writer, name, width, height, reason)) {
+        return WriteFailure(name, reason);
+    }
+    writer.Stream->Name = name;
+    return std::nullopt;
+}
+
+Outcome WritePngRow(PngRowWriter& writer, const uint8_t* row) {
+    std::string reason;
+    if (!WritePngRowReason(writer, row, reason)) return WriteFailure(OutputName(writer), reason);
+    return std::nullopt;
+}
+
+Outcome FinishPngRows(PngRowWriter& writer) {
+    const std::string name = OutputName(writer);
+    std::string reason;
+    if (!FinishPngRowsReason(writer, reason)) return WriteFailure(name, reason);
+    return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "render/failure.h"
 #include "render/render.h"
 
 struct PngRowStream;  // libpng's structs, the output and the sink between them
@@ -30,17 +31,15 @@ enum class PngDeflate { Small, Quick };
 
 // Starts writing name (with "-" and streams taken, as the companion takes them): width x height
 // pixels, each one byte, an index into palette (2..256 entries; the picture is stored in 1, 2, 4
-// or 8 bits a pixel, the fewest that hold them) or, with an empty palette, 8-bit grey. False with
-// the reason, and nothing written, on failure. A picture the writer held before is abandoned.
-bool BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int height,
-                  const std::vector<PngColor>& palette, std::string& reason,
-                  PngDeflate deflate = PngDeflate::Small);
+// or 8 bits a pixel, the fewest that hold them) or, with an empty palette, 8-bit grey. Nothing, or
+// the failure with nothing written. A picture the writer held before is abandoned.
+Outcome BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int height,
+                     const std::vector<PngColor>& palette, PngDeflate deflate = PngDeflate::Small);
 // Starts writing an 8-bit RGB picture, as BeginPngRows: each row 3 x width bytes, red, green and
 // blue for each pixel in turn.
-bool BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height,
-                     std::string& reason);
-// The next row, top first: Width bytes (3 x Width for an RGB picture). False with the reason on
-// failure; the picture is then abandoned with the writer.
-bool WritePngRow(PngRowWriter& writer, const uint8_t* row, std::string& reason);
+Outcome BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height);
+// The next row, top first: Width bytes (3 x Width for an RGB picture). Nothing, or the failure;
+// the picture is then abandoned with the writer.
+Outcome WritePngRow(PngRowWriter& writer, const uint8_t* row);
 // After the last row: the picture put in place. On failure nothing is left of it.
-bool FinishPngRows(PngRowWriter& writer, std::string& reason);
+Outcome FinishPngRows(PngRowWriter& writer);

@@ -17,17 +17,17 @@ float DrawingColorDepth(uint8_t color) {
     return static_cast<float>(16 - color) / 8.0f;
 }
 
-std::string BeginDepthSource(const std::string& name, DepthSource& source) {
+Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
     int fd = -1;
     uint8_t start[8];
     size_t got = 0;
-    const std::string problem =
-        OpenPictureInput(name, "a drawing file or a picture", fd, start, got);
-    if (!problem.empty()) return problem;
+    if (Outcome failed = OpenPictureInput(name, "a drawing file or a picture", fd, start, got)) {
+        return failed;
+    }
     if (HasPngSignature(start, got)) {
-        std::string error;
-        if (!BeginPngReadOn(source.Reader, fd, start, got, name, PngRowForm::Depth, error)) {
-            return error;
+        if (Outcome failed =
+                BeginPngReadOn(source.Reader, fd, start, got, name, PngRowForm::Depth)) {
+            return failed;
         }
         source.Png = true;
         source.Width = source.Reader.Width;
@@ -38,41 +38,41 @@ std::string BeginDepthSource(const std::string& name, DepthSource& source) {
             source.Grey16.resize(static_cast<size_t>(source.Width));
         }
         source.Row.resize(static_cast<size_t>(source.Width));
-        return "";
+        return std::nullopt;
     }
     // As the drawing file's reader tells one: its size and its block's two header words.
     std::vector<uint8_t> bytes(DrawingFileSize);
     std::copy(start, start + got, bytes.begin());
     size_t rest = 0;
-    const std::string read =
-        got < 8 ? "" : ReadStart(fd, name, bytes.data() + got, bytes.size() - got, rest);
+    const Outcome read =
+        got < 8 ? std::nullopt : ReadStart(fd, name, bytes.data() + got, bytes.size() - got, rest);
     close(fd);  // "-" is a copy of standard input's descriptor
-    if (!read.empty()) return read;
+    if (read) return read;
     if (got + rest < DrawingFileSize || (bytes[0] | bytes[1] << 8) != DrawingWidthWord ||
         (bytes[2] | bytes[3] << 8) != DrawingHeightWord) {
-        return name + ": neither a drawing file nor a PNG picture";
+        return ReadFailure(name, "neither a drawing file nor a PNG picture");
     }
-    if (!OpenRenderGraphics()) return "graphics mode refused";
+    if (!OpenRenderGraphics()) return OtherFailure("graphics mode refused");
     source.Width = CanvasWidth;
     source.Height = CanvasHeight;
     source.PixelTall = static_cast<double>(ShapedScreenHeight) / ScreenHeight;
     source.Canvas = BlockToCanvas(ImageBlock(bytes.begin(), bytes.end()));
     source.Row.resize(static_cast<size_t>(source.Width));
     for (int c = 0; c < 256; ++c) source.ColorDepth[c] = DrawingColorDepth(static_cast<uint8_t>(c));
-    return "";
+    return std::nullopt;
 }
 
-bool DepthSourceRow(DepthSource& source, int y, std::string& error) {
-    if (y == source.Held) return true;
+Outcome DepthSourceRow(DepthSource& source, int y) {
+    if (y == source.Held) return std::nullopt;
     if (!source.Png) {
         const uint8_t* colors = source.Canvas.data() + static_cast<size_t>(y) * source.Width;
         for (int x = 0; x < source.Width; ++x) source.Row[x] = source.ColorDepth[colors[x]];
     } else {
         const bool eight = source.Reader.Form == PngRowForm::Grey8;
         while (source.Reader.NextRow <= y) {
-            if (!(eight ? ReadPngRow(source.Reader, source.Grey8.data(), error)
-                        : ReadPngRow(source.Reader, source.Grey16.data(), error))) {
-                return false;
+            if (Outcome failed = eight ? ReadPngRow(source.Reader, source.Grey8.data())
+                                       : ReadPngRow(source.Reader, source.Grey16.data())) {
+                return failed;
             }
         }
         if (eight) {
@@ -82,5 +82,5 @@ bool DepthSourceRow(DepthSource& source, int y, std::string& error) {
         }
     }
     source.Held = y;
-    return true;
+    return std::nullopt;
 }

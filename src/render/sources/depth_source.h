@@ -31,9 +31,9 @@ struct DepthSource {
 };
 
 // Opens the input ("-" too) and tells a drawing file from a PNG by its content: a drawing is read
-// whole, a PNG's header only. "" or the failure, naming the input.
-std::string BeginDepthSource(const std::string& name, DepthSource& source);
+// whole, a PNG's header only. Nothing or the failure, naming the input.
+Outcome BeginDepthSource(const std::string& name, DepthSource& source);
 
 // Makes source.Row the depth of row y, which is never above the row asked for before: a PNG's rows
-// are read in turn up to it, its greys v taken as v / 255 or v / 65535. False with the message.
-bool DepthSourceRow(DepthSource& source, int y, std::string& error);
+// are read in turn up to it, its greys v taken as v / 255 or v / 65535. Nothing or the failure.
+Outcome DepthSourceRow(DepthSource& source, int y);

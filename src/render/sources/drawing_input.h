@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gfx/graph.h"
+#include "render/failure.h"
 
-// Reads a drawing file ("-" too); "" when it is one, else the failure, naming the input.
-std::string ReadDrawingInput(const std::string& name, ImageBlock& block);
+// Reads a drawing file ("-" too); nothing when it is one, else the failure, naming the input.
+Outcome ReadDrawingInput(const std::string& name, ImageBlock& block);

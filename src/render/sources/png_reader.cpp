@@ -210,18 +210,18 @@ static void EndPngRead(PngRowReader& reader) {
     reader.Input = {};
 }
 
-// The message of a failed read, naming the picture. A want of memory is thrown on, to end the
-// command as any other.
-static std::string ReadFailure(const PngRowReader& reader) {
+// The failure of a read, naming the picture. A want of memory is thrown on, to end the command as
+// any other.
+static Failure ReadFailureOf(const PngRowReader& reader) {
     if (reader.OutOfMemory) throw std::bad_alloc();
-    if (reader.TooLarge) return reader.Name + ": " + reader.Message;
+    if (reader.TooLarge) return ReadFailure(reader.Name, reader.Message);
     std::string why = reader.Message;
     if (reader.Warning[0] != 0) why = std::string(reader.Warning) + "; " + why;
-    return reader.Name + ": not a readable PNG picture (" + why + ")";
+    return ReadFailure(reader.Name, "not a readable PNG picture (" + why + ")");
 }
 
-bool BeginPngReadOn(PngRowReader& reader, int fd, const uint8_t* start, size_t taken,
-                    const std::string& name, PngRowForm form, std::string& error) {
+Outcome BeginPngReadOn(PngRowReader& reader, int fd, const uint8_t* start, size_t taken,
+                       const std::string& name, PngRowForm form) {
     reader.Fd = fd;
     reader.Form = form;
     bool ok = false;
@@ -241,56 +241,46 @@ bool BeginPngReadOn(PngRowReader& reader, int fd, const uint8_t* start, size_t t
             ok = ReadInterlaced(&reader);
         }
     }
-    if (ok) return true;
-    error = ReadFailure(reader);
+    if (ok) return std::nullopt;
+    const Failure failure = ReadFailureOf(reader);
     EndPngRead(reader);
-    return false;
+    return failure;
 }
 
-bool BeginPngRead(PngRowReader& reader, const std::string& name, PngRowForm form,
-                  std::string& error) {
+Outcome BeginPngRead(PngRowReader& reader, const std::string& name, PngRowForm form) {
     int fd = -1;
     std::string reason;
     if (OpenInputFile(name, FileKinds::StreamsToo, fd, reason) != InputResult::Ok) {
-        error = "cannot open " + name + ": " + reason;
-        return false;
+        return OpenFailure(name, reason);
     }
-    return BeginPngReadOn(reader, fd, nullptr, 0, name, form, error);
+    return BeginPngReadOn(reader, fd, nullptr, 0, name, form);
 }
 
-static bool ReadNextRow(PngRowReader& reader, uint8_t* row, std::string& error) {
-    if (reader.NextRow >= reader.Height) {
-        error = reader.Name + ": no more rows";
-        return false;
-    }
+static Outcome ReadNextRow(PngRowReader& reader, uint8_t* row) {
+    if (reader.NextRow >= reader.Height) return ReadFailure(reader.Name, "no more rows");
     const size_t bytes = FormRowBytes(reader);
     if (reader.Interlaced) {
         std::memcpy(row, reader.Whole.data() + bytes * static_cast<size_t>(reader.NextRow), bytes);
     } else {
-        if (!ReadRawRow(&reader)) {
-            error = ReadFailure(reader);
-            return false;
-        }
+        if (!ReadRawRow(&reader)) return ReadFailureOf(reader);
         ConvertRow(reader, reader.Width, row);
     }
     ++reader.NextRow;
-    return true;
+    return std::nullopt;
 }
 
-bool ReadPngRow(PngRowReader& reader, uint8_t* row, std::string& error) {
+Outcome ReadPngRow(PngRowReader& reader, uint8_t* row) {
     if (reader.Form != PngRowForm::Grey8) {
-        error = reader.Name + ": rows of 16 bits read into bytes";
-        return false;
+        return ReadFailure(reader.Name, "rows of 16 bits read into bytes");
     }
-    return ReadNextRow(reader, row, error);
+    return ReadNextRow(reader, row);
 }
 
-bool ReadPngRow(PngRowReader& reader, uint16_t* row, std::string& error) {
+Outcome ReadPngRow(PngRowReader& reader, uint16_t* row) {
     if (reader.Form == PngRowForm::Grey8) {
-        error = reader.Name + ": rows of 8 bits read into 16";
-        return false;
+        return ReadFailure(reader.Name, "rows of 8 bits read into 16");
     }
-    return ReadNextRow(reader, reinterpret_cast<uint8_t*>(row), error);
+    return ReadNextRow(reader, reinterpret_cast<uint8_t*>(row));
 }
 
 static bool ReadEnd(PngRowReader* reader) {
@@ -305,35 +295,35 @@ static bool ReadEnd(PngRowReader* reader) {
     return true;
 }
 
-bool FinishPngRead(PngRowReader& reader, std::string& error) {
-    const bool ok = reader.Png != nullptr && ReadEnd(&reader);
-    if (!ok) error = ReadFailure(reader);
+Outcome FinishPngRead(PngRowReader& reader) {
+    Outcome outcome;
+    if (reader.Png == nullptr || !ReadEnd(&reader)) outcome = ReadFailureOf(reader);
     EndPngRead(reader);
-    return ok;
+    return outcome;
 }
 
 PngRowReader::~PngRowReader() {
     EndPngRead(*this);
 }
 
-bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error) {
+Outcome ReadGreyPng(const std::string& path, GreyPicture& picture) {
     PngRowReader reader;
-    if (!BeginPngRead(reader, path, PngRowForm::Grey8, error)) return false;
+    if (Outcome failed = BeginPngRead(reader, path, PngRowForm::Grey8)) return failed;
     const long pixels = static_cast<long>(reader.Width) * reader.Height;
     if (pixels > MaxPicturePixels) {
-        error = path + ": the picture is " + std::to_string(reader.Width) + " x " +
-                std::to_string(reader.Height) + " pixels, more than " +
-                std::to_string(MaxPicturePixels) + " for this command";
-        return false;
+        return ReadFailure(path, "the picture is " + std::to_string(reader.Width) + " x " +
+                                     std::to_string(reader.Height) + " pixels, more than " +
+                                     std::to_string(MaxPicturePixels) + " for this command");
     }
     GreyPicture read{reader.Width, reader.Height,
                      std::vector<uint8_t>(static_cast<size_t>(pixels))};
     for (int y = 0; y < read.Height; ++y) {
-        if (!ReadPngRow(reader, read.Pixels.data() + static_cast<size_t>(y) * read.Width, error)) {
-            return false;
+        if (Outcome failed =
+                ReadPngRow(reader, read.Pixels.data() + static_cast<size_t>(y) * read.Width)) {
+            return failed;
         }
     }
-    if (!FinishPngRead(reader, error)) return false;
+    if (Outcome failed = FinishPngRead(reader)) return failed;
     picture = std::move(read);
-    return true;
+    return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "render/failure.h"
 #include "render/render.h"
 
 // The largest side of a picture read, in pixels.
@@ -56,25 +57,24 @@ struct PngRowReader {
 };
 
 // Opens name for reading, as the companion takes inputs ("-" and pipes too), and reads the
-// picture's header: Width and Height are then known. False with the message ("cannot open NAME:
-// ..." or "NAME: not a readable PNG picture (...)"), nothing held.
-bool BeginPngRead(PngRowReader& reader, const std::string& name, PngRowForm form,
-                  std::string& error);
+// picture's header: Width and Height are then known. Nothing, or the failure ("cannot open NAME:
+// ..." or "NAME: not a readable PNG picture (...)") with nothing held.
+Outcome BeginPngRead(PngRowReader& reader, const std::string& name, PngRowForm form);
 // The same on a descriptor already open, whose first `taken` bytes (at most 8, the start of the
 // signature) have been read by the caller to tell what the input is; those bytes are given back in
 // `start`. The reader closes fd in every case.
-bool BeginPngReadOn(PngRowReader& reader, int fd, const uint8_t* start, size_t taken,
-                    const std::string& name, PngRowForm form, std::string& error);
-// The next row, top first: Width values (4 x Width for Rgba16) of the form's size. False with the
-// message on a damaged picture; the reader then holds nothing more of use and lets go of it as
+Outcome BeginPngReadOn(PngRowReader& reader, int fd, const uint8_t* start, size_t taken,
+                       const std::string& name, PngRowForm form);
+// The next row, top first: Width values (4 x Width for Rgba16) of the form's size. The failure of a
+// damaged picture; the reader then holds nothing more of use and lets go of it as
 // it goes.
-bool ReadPngRow(PngRowReader& reader, uint8_t* row, std::string& error);
-bool ReadPngRow(PngRowReader& reader, uint16_t* row, std::string& error);
-// After the last row: the rest of the picture checked to its end, the reader ended. False with
-// the message when the picture is damaged there.
-bool FinishPngRead(PngRowReader& reader, std::string& error);
+Outcome ReadPngRow(PngRowReader& reader, uint8_t* row);
+Outcome ReadPngRow(PngRowReader& reader, uint16_t* row);
+// After the last row: the rest of the picture checked to its end, the reader ended. The failure
+// when the picture is damaged there.
+Outcome FinishPngRead(PngRowReader& reader);
 
 // Reads a PNG of any colour type and depth whole as 8-bit grey, through the row reader
-// (PngRowForm::Grey8), at most MaxPicturePixels. False with a message on any failure; picture is
-// left as it was.
-bool ReadGreyPng(const std::string& path, GreyPicture& picture, std::string& error);
+// (PngRowForm::Grey8), at most MaxPicturePixels. Nothing, or the failure with picture left
+// as it was.
+Outcome ReadGreyPng(const std::string& path, GreyPicture& picture);

@@ -31,26 +31,26 @@ static bool TileColorIndex(TextureTile& tile, std::unordered_map<uint32_t, int>&
 
 // Reads the tile of --pattern, any PNG, whole; with guide marks their black and white join its
 // colours. "" or the failure.
-std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile) {
+Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile) {
     int fd = -1;
     uint8_t start[8];
     size_t got = 0;
-    const std::string problem = OpenPictureInput(name, "a picture", fd, start, got);
-    if (!problem.empty()) return problem;
+    if (Outcome failed = OpenPictureInput(name, "a picture", fd, start, got)) return failed;
     if (!HasPngSignature(start, got)) {
         close(fd);
-        return name + ": not a PNG picture";
+        return ReadFailure(name, "not a PNG picture");
     }
     PngRowReader reader;
-    std::string error;
-    if (!BeginPngReadOn(reader, fd, start, got, name, PngRowForm::Rgba16, error)) return error;
+    if (Outcome failed = BeginPngReadOn(reader, fd, start, got, name, PngRowForm::Rgba16)) {
+        return failed;
+    }
     tile.Width = reader.Width;
     tile.Height = reader.Height;
     const size_t count = static_cast<size_t>(tile.Width) * tile.Height;
     std::vector<uint16_t> rgba(static_cast<size_t>(tile.Width) * 4);
     tile.Pixels.resize(count);
     for (int y = 0; y < tile.Height; ++y) {
-        if (!ReadPngRow(reader, rgba.data(), error)) return error;
+        if (Outcome failed = ReadPngRow(reader, rgba.data())) return failed;
         for (int x = 0; x < tile.Width; ++x) {
             const uint16_t* p = &rgba[static_cast<size_t>(x) * 4];
             // Laid over black, then from 16 bits to 8 (257 v back to v).
@@ -62,7 +62,7 @@ std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTil
                                                                     eight(p[2])};
         }
     }
-    if (!FinishPngRead(reader, error)) return error;
+    if (Outcome failed = FinishPngRead(reader)) return failed;
     std::unordered_map<uint32_t, int> indexOf;
     tile.Index.resize(count);
     bool fits = true;
@@ -84,7 +84,7 @@ std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTil
         tile.Colors.clear();
         tile.Index.clear();
     }
-    return "";
+    return std::nullopt;
 }
 
 // The palette of a tile of more than 256 colours, by median cut: the box of colours (each

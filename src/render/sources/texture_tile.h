@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/failure.h"
 #include "render/render.h"
 
 // A texture tile in 8-bit colour, laid over black where it is transparent, with its distinct
@@ -18,8 +19,8 @@ struct TextureTile {
 };
 
 // Reads the tile of --pattern, any PNG; with guide marks their black and white join its colours.
-// "" or the failure.
-std::string ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile);
+// Nothing or the failure.
+Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile);
 
 // A colour as one number, 0xRRGGBB.
 uint32_t ColorKey(PngColor c);
