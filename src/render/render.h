@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/graph.h"
+#include "platform/png.h"  // PngColor
 #include "stereo/stereogram.h"
 #include "tools/tools.h"
 
@@ -46,11 +47,6 @@ struct GreyPicture {
 
 // Canvas colours, CanvasWidth x CanvasHeight colour indices, rows top first.
 using CanvasPixels = std::vector<uint8_t>;
-
-// A palette colour of a picture.
-struct PngColor {
-    uint8_t R = 0, G = 0, B = 0;
-};
 
 // The window shows the 640 x 350 page at the 4:3 shape of the monitors of the time, 640 x 480, so
 // a screen pixel is 480/350 (48/35) as tall as it is wide.
