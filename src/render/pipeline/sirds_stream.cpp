@@ -113,6 +113,73 @@ static void JoinBeside(BesideStep& beside) {
     if (beside.Thrown) std::rethrow_exception(std::exchange(beside.Thrown, nullptr));
 }
 
+// The guide band's rows, in the output's colours.
+static Outcome WriteGuideRows(const SirdsSettings& settings, int width, const SirdsPaint& paint,
+                              const SirdsRowSink& sink) {
+    std::vector<uint8_t> line(static_cast<size_t>(width));
+    std::vector<uint8_t> rgbLine(paint.Rgb ? static_cast<size_t>(width) * 3 : 0);
+    for (int g = 0; g < SirdsGuideRows(settings); ++g) {
+        RenderSirdsGuideRow(settings, width, g, line.data());
+        if (paint.Rgb) {
+            for (int x = 0; x < width; ++x)
+                std::fill_n(&rgbLine[x * size_t{3}], 3, line[x] ? 255 : 0);
+        } else {
+            for (uint8_t& v : line) v = paint.GuideIndex[v ? 1 : 0];
+        }
+        if (Outcome failed = sink(paint.Rgb ? rgbLine.data() : line.data())) return failed;
+    }
+    return std::nullopt;
+}
+
+// Writes a rendered block's rows, width pixels each: the dots themselves, or each pixel the tile's
+// pixel its source shows, as an entry (into indices) or RGB (into colours). Nothing or the failure.
+static Outcome WriteBlockRows(const SirdsBlock& b, int width, const SirdsPaint& paint,
+                              const SirdsRowSink& sink, std::vector<uint8_t>& indices,
+                              std::vector<uint8_t>& colours) {
+    const TextureTile* tile = paint.Tile;
+    for (int r = 0; r < b.Count; ++r) {
+        const size_t offset = static_cast<size_t>(r) * width;
+        if (tile == nullptr) {
+            if (Outcome failed = sink(b.Dots.data() + offset)) return failed;
+            continue;
+        }
+        const int32_t* from = b.Sources.data() + offset;
+        const size_t tileRow = static_cast<size_t>((b.First + r) % tile->Height) * tile->Width;
+        for (int x = 0; x < width; ++x) {
+            const size_t at =
+                tileRow + static_cast<size_t>(paint.TileColumnOf[from[x] % paint.TileWidth]);
+            if (paint.Rgb) {
+                const PngColor c = tile->Pixels[at];
+                colours[x * size_t{3}] = c.R;
+                colours[x * size_t{3} + 1] = c.G;
+                colours[x * size_t{3} + 2] = c.B;
+            } else {
+                indices[x] = tile->Index[at];
+            }
+        }
+        if (Outcome failed = sink(paint.Rgb ? colours.data() : indices.data())) return failed;
+    }
+    return std::nullopt;
+}
+
+// Reads the depth rows of the block from row `first` of the picture's `rows` into b.Depth, each
+// output column showing the source's column columnOf[x]. Nothing else of b is touched: its rows
+// before may still be being written. Nothing or the failure.
+static Outcome ReadBlockDepth(SirdsBlock& b, int first, int count, int rows, int width,
+                              DepthSource& source, const std::vector<int>& columnOf) {
+    for (int r = 0; r < count; ++r) {
+        const int sourceRow = NearestSourceIndex(first + r, source.Height, rows);
+        if (Outcome failed = DepthSourceRow(source, sourceRow)) return failed;
+        float* out = b.Depth.data() + static_cast<size_t>(r) * width;
+        if (width == source.Width) {  // every column its own: a plain copy
+            std::copy(source.Row.begin(), source.Row.end(), out);
+        } else {
+            for (int x = 0; x < width; ++x) out[x] = source.Row[columnOf[x]];
+        }
+    }
+    return std::nullopt;
+}
+
 Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, DepthSource& source,
                            const SirdsPaint& paint, const SirdsRowSink& sink) {
     const int width = stream.Width, rows = stream.Rows, block = stream.Block;
@@ -123,65 +190,16 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
     for (int x = 0; x < width; ++x) {
         columnOf[static_cast<size_t>(x)] = NearestSourceIndex(x, source.Width, width);
     }
-    std::vector<uint8_t> line(static_cast<size_t>(width));
-    std::vector<uint8_t> rgbLine(rgb ? static_cast<size_t>(width) * 3 : 0);
-    for (int g = 0; g < SirdsGuideRows(settings); ++g) {
-        RenderSirdsGuideRow(settings, width, g, line.data());
-        if (rgb) {
-            for (int x = 0; x < width; ++x)
-                std::fill_n(&rgbLine[x * size_t{3}], 3, line[x] ? 255 : 0);
-        } else {
-            for (uint8_t& v : line) v = paint.GuideIndex[v ? 1 : 0];
-        }
-        if (Outcome failed = sink(rgb ? rgbLine.data() : line.data())) {
-            return failed;
-        }
-    }
-    const TextureTile* tile = paint.Tile;
-    // Writes a rendered block's rows; false with the reason.
+    if (Outcome failed = WriteGuideRows(settings, width, paint, sink)) return failed;
     const auto writeBlock = [&](const SirdsBlock& b, std::vector<uint8_t>& indices,
                                 std::vector<uint8_t>& colours, Outcome& why) {
-        for (int r = 0; r < b.Count; ++r) {
-            const size_t offset = static_cast<size_t>(r) * width;
-            if (!textured) {
-                why = sink(b.Dots.data() + offset);
-                if (why) return false;
-                continue;
-            }
-            const int32_t* from = b.Sources.data() + offset;
-            const size_t tileRow = static_cast<size_t>((b.First + r) % tile->Height) * tile->Width;
-            for (int x = 0; x < width; ++x) {
-                const size_t at =
-                    tileRow + static_cast<size_t>(paint.TileColumnOf[from[x] % paint.TileWidth]);
-                if (rgb) {
-                    const PngColor c = tile->Pixels[at];
-                    colours[x * size_t{3}] = c.R;
-                    colours[x * size_t{3} + 1] = c.G;
-                    colours[x * size_t{3} + 2] = c.B;
-                } else {
-                    indices[x] = tile->Index[at];
-                }
-            }
-            why = sink(rgb ? colours.data() : indices.data());
-            if (why) return false;
-        }
-        return true;
+        why = WriteBlockRows(b, width, paint, sink, indices, colours);
+        return !why;
     };
-    // Reads the depth rows of the block from row `first` into b.Depth; false with the failure.
-    // Nothing else of b is touched: its rows before may still be being written.
     const auto readBlock = [&](SirdsBlock& b, int first, Outcome& why) {
-        for (int r = 0; r < std::min(block, rows - first); ++r) {
-            const int sourceRow = NearestSourceIndex(first + r, source.Height, rows);
-            why = DepthSourceRow(source, sourceRow);
-            if (why) return false;
-            float* out = b.Depth.data() + static_cast<size_t>(r) * width;
-            if (width == source.Width) {  // every column its own: a plain copy
-                std::copy(source.Row.begin(), source.Row.end(), out);
-            } else {
-                for (int x = 0; x < width; ++x) out[x] = source.Row[columnOf[x]];
-            }
-        }
-        return true;
+        why =
+            ReadBlockDepth(b, first, std::min(block, rows - first), rows, width, source, columnOf);
+        return !why;
     };
     // Blocks of rows, a few for each thread, rendered together and then written in order; the
     // source's rows are read as the block's rows come to them. With more than one thread, while a
@@ -191,7 +209,8 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
     SirdsBlock* blocks = stream.Blocks;
     bool read = true, written = true;
     Outcome readError, writeError;
-    std::vector<uint8_t> writerLine(line.size()), writerRgbLine(rgbLine.size());
+    std::vector<uint8_t> writerLine(static_cast<size_t>(width));
+    std::vector<uint8_t> writerRgbLine(rgb ? static_cast<size_t>(width) * 3 : 0);
     // Read the block after the one rendered, write the one before; declared after all they use,
     // so that they are joined before any of it goes.
     BesideStep reading, writing;
