@@ -16,6 +16,7 @@
 #include "files/drawing_file.h"
 #include "platform/png.h"
 #include "render/cli/command_line.h"
+#include "render/cli/option_table.h"
 #include "render/faithful/faithful.h"
 #include "render/sinks/gif_writer.h"
 #include "render/sinks/png_writer.h"
@@ -791,6 +792,64 @@ TEST(RenderErrors, UsageErrorsExitWith2) {
          {"stereo ", "stereo-map", "depth ", "depthmap", "--seed", "--scale", "--crop", "--aspect",
           "--square-pixels", "--help", "480 / 350", "640K x 480K", "standard input"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+// Each whole-number option takes the ends of its range and refuses what lies beyond them, with
+// the message that names the range; the command's other options are not its.
+TEST(RenderErrors, EachOptionTakesItsRangeAndRefusesBeyondIt) {
+    const struct {
+        const char* Command;
+        const char* Option;
+        const char* Low;
+        const char* High;
+        const char* Bad;      // a value refused
+        const char* Message;  // the usage error for it
+    } cases[] = {
+        {"stereo", "--seed", "0", "4294967295", "4294967296", "bad seed: 4294967296"},
+        {"stereo-map", "--scale", "1", "16", "0", "bad scale (1..16): 0"},
+        {"depthmap", "--scale", "1", "16", "17", "bad scale (1..16): 17"},
+        {"sirds", "--oversample", "1", "16", "17", "bad --oversample (1..16): 17"},
+        {"sirds", "--colors", "2", "256", "1", "bad --colors (2..256): 1"},
+        {"sirds", "--width", "1", "65536", "65537", "bad --width (1..65536): 65537"},
+        {"sirds", "--threads", "0", "1024", "-1", "bad --threads (0..1024): -1"},
+        {"decode", "--threads", "0", "1024", "1025", "bad --threads (0..1024): 1025"},
+        {"decode", "--min-sep", "1", "65536", "0", "bad --min-sep (1..65536 pixels): 0"},
+        {"decode", "--max-sep", "1", "65536", "x", "bad --max-sep (1..65536 pixels): x"},
+        {"text", "--size", "8", "2000", "7", "bad --size (8..2000 pixels): 7"},
+        {"sirds", "--delay", "10", "655350", "15",
+         "bad --delay (10..655350 milliseconds in steps of 10: a GIF keeps hundredths of a "
+         "second): 15"},
+        {"sirds", "--dpi", "10", "10000", "1O0", "bad --dpi: 1O0 is not a number"},
+        {"sirds", "--width-in", "0.01", "100", "0", "bad --width-in: 0 (more than 0 inches)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Command) + " " + c.Option);
+        unsigned commands = 0;
+        for (const CommandRow& command : CommandTable) {
+            if (std::string(command.Name) == c.Command) commands |= command.Bit;
+        }
+        const OptionRow* row = FindOption(commands, c.Option);
+        ASSERT_NE(row, nullptr);
+        for (const char* value : {c.Low, c.High}) {
+            RenderOptions options;
+            EXPECT_EQ(TakeOption(*row, value, options), "") << value;
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RenderMain({c.Command, "in.png", "out.gif", c.Option, c.Bad}), 2);
+        EXPECT_EQ(
+            testing::internal::GetCapturedStderr(),
+            std::string("quorvantis-render: ") + c.Message + "\nTry 'quorvantis-render --help'.\n");
+        // Another command that does not take it calls it unknown.
+        const char* other = std::string(c.Command) == "text" ? "stereo" : "text";
+        if (FindOption(other == std::string("text") ? TextCommand : StereoCommand, c.Option)) {
+            continue;
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RenderMain({other, "in.png", "out.png", c.Option, c.Low}), 2);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("unknown option for ") +
+                                                              other + ": " + c.Option),
+                  std::string::npos);
     }
 }
 
