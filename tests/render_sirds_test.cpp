@@ -15,11 +15,11 @@
 #include "gfx/graph.h"
 #include "gfx/stroked_font.h"
 #include "render/cli/command_line.h"
-#include "render/faithful/faithful.h"
-#include "render/render.h"
 #include "render/cli/option_table.h"
 #include "render/commands/text.h"
+#include "render/faithful/faithful.h"
 #include "render/pipeline/sirds_stream.h"
+#include "render/render.h"
 #include "render/sources/depth_source.h"
 #include "sirds/sirds.h"
 #include "test_support.h"
@@ -161,7 +161,7 @@ TEST_F(RenderSirds, DrawingIsShownAtTheScreensShape) {
             const OptionRow* row = FindOption(SirdsCommand, c.Options[i]);
             ASSERT_NE(row, nullptr) << c.Options[i];
             const bool flag = row->Kind == OptionKind::Flag;
-            ASSERT_EQ(TakeOption(*row, flag ? "" : c.Options[i + 1], options), "");
+            ASSERT_FALSE(TakeOption(*row, flag ? "" : c.Options[i + 1], options));
             if (!flag) ++i;
         }
         SirdsSettings settings = options.Engine.Settings;
@@ -804,12 +804,28 @@ TEST(RenderSirdsHelp, NamesEveryOption) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(RenderMain({"--help"}), 0);
     const std::string help = testing::internal::GetCapturedStdout();
-    for (const char* word :
-         {"sirds INPUT OUT.png", "decode STEREO.png DEPTH.png", "--dpi", "--eye-sep", "--depth",
-          "--cross-eyed", "--oversample", "--colors", "--guide", "--no-guide", "--invert",
-          "--width ", "--width-in", "--threads", "--min-sep", "--max-sep", "--pattern PIC.png",
-          "text TEXT OUT.png", "--size PX", "sirds INPUT... OUT.gif", "--delay MS",
-          "--fresh-dots"}) {
+    for (const char* word : {"sirds INPUT OUT.png",
+                             "decode STEREO.png DEPTH.png",
+                             "--dpi",
+                             "--eye-sep",
+                             "--depth",
+                             "--cross-eyed",
+                             "--oversample",
+                             "--colors",
+                             "--guide",
+                             "--no-guide",
+                             "--invert",
+                             "--width ",
+                             "--width-in",
+                             "--threads",
+                             "--min-sep",
+                             "--max-sep",
+                             "--pattern PIC.png",
+                             "text TEXT OUT.png",
+                             "--size PX",
+                             "sirds INPUT... OUT.gif",
+                             "--delay MS",
+                             "--fresh-dots"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -833,7 +833,7 @@ TEST(RenderErrors, EachOptionTakesItsRangeAndRefusesBeyondIt) {
         ASSERT_NE(row, nullptr);
         for (const char* value : {c.Low, c.High}) {
             RenderOptions options;
-            EXPECT_EQ(TakeOption(*row, value, options), "") << value;
+            EXPECT_FALSE(TakeOption(*row, value, options)) << value;
         }
         testing::internal::CaptureStderr();
         EXPECT_EQ(RenderMain({c.Command, "in.png", "out.gif", c.Option, c.Bad}), 2);

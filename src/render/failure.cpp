@@ -12,6 +12,7 @@ std::string FailureMessage(const Failure& failure) {
         case FailureKind::Write:
             return "cannot write " + failure.File + ": " + failure.Reason;
         case FailureKind::Other:
+        case FailureKind::Usage:
             break;
     }
     return failure.Reason;
@@ -20,5 +21,7 @@ std::string FailureMessage(const Failure& failure) {
 int CommandExit(const Outcome& outcome) {
     if (!outcome) return 0;
     std::cerr << "quorvantis-render: " << FailureMessage(*outcome) << "\n";
-    return 1;
+    if (outcome->Kind != FailureKind::Usage) return 1;
+    std::cerr << "Try 'quorvantis-render --help'.\n";
+    return 2;
 }

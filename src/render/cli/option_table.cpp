@@ -22,7 +22,8 @@
 static constexpr unsigned Sirds = SirdsCommand, Decode = DecodeCommand;
 
 // Shorthands for the rows: what each kind of option puts where.
-#define PUT(body) [](RenderOptions& o, const OptionValue& v) -> std::string { body return ""; }
+#define PUT(body) \
+    [](RenderOptions& o, const OptionValue& v) -> Outcome { body return std::nullopt; }
 
 const std::vector<OptionRow> OptionTable = {
     {"--seed", "N", StereoCommand | StereoMapCommand | Sirds, OptionKind::Whole, 0, UINT32_MAX, 1,
@@ -80,17 +81,18 @@ const std::vector<OptionRow> OptionTable = {
      "(nearest neighbour: each pixel the depth under its middle)",
      true},
     {"--width-in", "INCHES", Sirds, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
-     [](RenderOptions& o, const OptionValue& v) -> std::string {
-         if (!(v.Decimal > 0)) return "bad --width-in: " + v.Text + " (more than 0 inches)";
+     [](RenderOptions& o, const OptionValue& v) -> Outcome {
+         if (!(v.Decimal > 0))
+             return UsageFailure("bad --width-in: " + v.Text + " (more than 0 inches)");
          o.Engine.WidthInches = v.Decimal;
-         return "";
+         return std::nullopt;
      },
      "sirds: the same, INCHES wide at the dpi"},
     {"--pattern", "PIC.png", Sirds, OptionKind::Text, 0, 0, 1, nullptr, nullptr,
-     [](RenderOptions& o, const OptionValue& v) -> std::string {
-         if (v.Text.empty()) return "--pattern needs a picture file";
+     [](RenderOptions& o, const OptionValue& v) -> Outcome {
+         if (v.Text.empty()) return UsageFailure("--pattern needs a picture file");
          o.Engine.Pattern = v.Text;
-         return "";
+         return std::nullopt;
      },
      "sirds: a texture tile (any PNG) in place of the random dots, not with\n"
      "--colors: tiled down the picture, stretched across (nearest\n"
@@ -207,21 +209,21 @@ static std::string RangeText(const OptionRow& row) {
     return BoundText(row.Low) + ".." + BoundText(row.High);
 }
 
-std::string TakeOption(const OptionRow& row, const std::string& value, RenderOptions& options) {
+Outcome TakeOption(const OptionRow& row, const std::string& value, RenderOptions& options) {
     OptionValue parsed;
     parsed.Text = value;
     if (row.Kind == OptionKind::Whole) {
         const std::optional<long long> whole = ParseWholeNumber(
             value, static_cast<long long>(row.Low), static_cast<long long>(row.High));
         if (!whole || *whole % row.Step != 0) {
-            return std::string("bad ") + row.Label +
-                   (row.Unit != nullptr ? " (" + RangeText(row) + row.Unit + ")" : "") + ": " +
-                   value;
+            return UsageFailure(
+                std::string("bad ") + row.Label +
+                (row.Unit != nullptr ? " (" + RangeText(row) + row.Unit + ")" : "") + ": " + value);
         }
         parsed.Whole = *whole;
     }
     if (row.Kind == OptionKind::Decimal && !ParseDecimal(value, parsed.Decimal)) {
-        return std::string("bad ") + row.Name + ": " + value + " is not a number";
+        return UsageFailure(std::string("bad ") + row.Name + ": " + value + " is not a number");
     }
     return row.Put(options, parsed);
 }

@@ -45,8 +45,8 @@ struct OptionRow {
     // the range when Unit is nullptr ("bad seed: VALUE").
     const char* Label;
     const char* Unit;
-    // Puts the value where it goes; "" or the usage error.
-    std::string (*Put)(RenderOptions& options, const OptionValue& value);
+    // Puts the value where it goes; nothing or the usage error.
+    Outcome (*Put)(RenderOptions& options, const OptionValue& value);
     // The help, its lines apart by "\n", "%r" standing for the range Low..High. A row with no help
     // is shown together with the next one ("--guide, --no-guide").
     const char* Help;
@@ -75,8 +75,8 @@ extern const std::vector<CommandRow> CommandTable;
 const OptionRow* FindOption(unsigned commands, const std::string& name);
 
 // Takes a value of the option ("" for a flag) into options: parsed, checked against its range and
-// put; "" or the usage error.
-std::string TakeOption(const OptionRow& row, const std::string& value, RenderOptions& options);
+// put; nothing or the usage error.
+Outcome TakeOption(const OptionRow& row, const std::string& value, RenderOptions& options);
 
 // The whole --help text.
 std::string HelpText();

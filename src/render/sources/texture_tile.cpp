@@ -30,7 +30,7 @@ static bool TileColorIndex(TextureTile& tile, std::unordered_map<uint32_t, int>&
 }
 
 // Reads the tile of --pattern, any PNG, whole; with guide marks their black and white join its
-// colours. "" or the failure.
+// colours. Nothing or the failure.
 Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile) {
     int fd = -1;
     uint8_t start[8];
