@@ -19,6 +19,7 @@ test: deps
 	$(MAKE) web-test
 	$(MAKE) fuzz-short
 	$(MAKE) warnings
+	bash tests/memory_limits_test.sh $(WARNINGS_BUILD) .
 	$(MAKE) deb-check DEB_BUILD=$(WARNINGS_BUILD) DEB_OPTIONS=
 
 # Everything built as a release, where the optimiser finds warnings a debug build does not: a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/graph.h"
+#include "render/faithful/faithful.h"
 #include "render/render.h"
 #include "stereo/stereogram.h"
 
@@ -33,7 +34,7 @@ static void BM_GenerateStereogram(benchmark::State& state) {
         state.SkipWithError("graphics mode refused");
         return;
     }
-    const ImageBlock drawing = CanvasToBlock(PyramidColors(CanvasWidth, CanvasHeight));
+    const ImageBlock drawing = CanvasToBlock(PyramidColors(CanvasColumns, CanvasRows));
     uint32_t seed = 1;
     for (auto _ : state) {
         DrawStereogram(drawing, seed++);

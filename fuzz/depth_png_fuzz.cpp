@@ -8,16 +8,17 @@
 // Every whole chunk's checksum is put right before the read, so that changed bytes reach the
 // chunk and image decoders instead of stopping at the checksum test.
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/screen_geometry.h"
 #include "fuzz_support.h"
 #include "gfx/graph.h"
-#include "render/png_rows.h"
+#include "render/faithful/faithful.h"
 #include "render/render.h"
+#include "render/sources/png_reader.h"
 
 static uint32_t Crc32(const uint8_t* bytes, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = ScratchPath("depth.png");
     // A picture already holding something: a refused read must leave it so.
     GreyPicture picture{3, 2, std::vector<uint8_t>(6, 77)};
-    std::string error;
-    if (!ReadGreyPng(path, picture, error)) {
+    if (const Outcome failed = ReadGreyPng(path, picture)) {
+        const std::string error = FailureMessage(*failed);
         if (picture.Width != 3 || picture.Height != 2 ||
             picture.Pixels != std::vector<uint8_t>(6, 77))
             FuzzFault("a refused picture changed the caller's picture");
@@ -69,22 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // each grey within rounding of the 8-bit one (v in 16 bits is about 257 times v in 8; the
     // 8-bit reading rounds its channels, their weighted sum and the alpha, at most 2 levels).
     PngRowReader deep;
-    if (!BeginPngRead(deep, path, PngRowForm::Grey16, error))
+    if (BeginPngRead(deep, path, PngRowForm::Grey16))
         FuzzFault("a picture read in 8 bits is refused in 16");
     if (deep.Width != picture.Width || deep.Height != picture.Height)
         FuzzFault("the picture has another size in 16 bits");
     std::vector<uint16_t> row(static_cast<size_t>(deep.Width));
     for (int y = 0; y < deep.Height; ++y) {
-        if (!ReadPngRow(deep, row.data(), error)) FuzzFault("a row read in 8 bits fails in 16");
+        if (ReadPngRow(deep, row.data())) FuzzFault("a row read in 8 bits fails in 16");
         for (int x = 0; x < deep.Width; ++x) {
             const int eight = picture.Pixels[static_cast<size_t>(y) * picture.Width + x];
             if (std::abs(row[x] - eight * 257) > 3 * 257) FuzzFault("a grey differs in 16 bits");
         }
     }
-    if (!FinishPngRead(deep, error)) FuzzFault("the end read in 8 bits fails in 16");
+    if (FinishPngRead(deep)) FuzzFault("the end read in 8 bits fails in 16");
 
     const CanvasPixels canvas = DepthCanvas(picture);
-    if (canvas.size() != static_cast<size_t>(CanvasWidth) * CanvasHeight)
+    if (canvas.size() != static_cast<size_t>(CanvasColumns) * CanvasRows)
         FuzzFault("the fitted canvas has the wrong size");
     for (const uint8_t colour : canvas)
         if (colour != 0 && (colour < 8 || colour > 15))
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> other = PageCopy(1);
     const std::vector<uint8_t> before = PageCopy(0);
     const ImageBlock block = CanvasToBlock(canvas);
-    if (!SameOutside(before, 0, CanvasX, CanvasY, CanvasRight, CanvasBottom))
+    if (!SameOutside(before, 0, CanvasLeft, CanvasTop, CanvasRight, CanvasBottom))
         FuzzFault("capturing the canvas changed a pixel outside it");
     StartStripedGraphics();  // the block alone must bring the canvas back
     if (BlockToCanvas(block) != canvas) FuzzFault("the canvas block does not put back the same");

@@ -13,12 +13,13 @@ packages=(
   libgif-dev                           # the companion's animated stereograms (GIF)
   libgtest-dev libgmock-dev            # unit tests
   libbenchmark-dev                     # benchmarks
+  libspng-dev                          # libspng, measured beside libpng on our rows (bench/png_codec_bench)
   xvfb xdotool x11-apps imagemagick    # the real window tested under a virtual X server
   netpbm                               # pamstereogram, the peer our generator is measured against
   python3 libxtst6                     # the benchmarks' timing of frames through Xlib, pointer moves through XTest
   time                                 # GNU time: peak memory of each process the benchmarks run
   clang libclang-rt-14-dev             # libFuzzer, for the fuzz targets
-  util-linux                           # setpriv: the file-permission tests run as nobody under root
+  util-linux                           # setpriv: the file-permission tests run as nobody under root; prlimit: the memory limits test
   dpkg-dev file lintian                # the Debian package: dpkg-shlibdeps, CPack's look at the programs, its check
   man-db desktop-file-utils appstream  # the installed manuals, menu entry and metadata checked
   emscripten node-acorn                # the web page's build (emcc finds acorn through NODE_PATH)

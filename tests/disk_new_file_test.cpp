@@ -24,10 +24,7 @@ const std::vector<uint8_t> OtherBytes = {'o', 'l', 'd'};
 bool WriteNew(const std::string& name, std::string& reason) {
     OutputFile out;
     if (!BeginNewOutputFile(name, out, reason)) return false;
-    if (!WriteOutputBytes(out, Bytes.data(), Bytes.size(), reason)) {
-        AbandonOutputFile(out);
-        return false;
-    }
+    if (!WriteOutputBytes(out, Bytes.data(), Bytes.size(), reason)) return false;
     return FinishOutputFile(out, reason);
 }
 
@@ -123,11 +120,12 @@ TEST(NewFile, ANameTakenWhileTheFileIsWrittenIsNotReplaced) {
 TEST(NewFile, AnAbandonedOrFailedWriteLeavesNothing) {
     TempDir dir;
     const std::string name = dir.Path + "/picture.png";
-    OutputFile out;
     std::string reason;
-    ASSERT_TRUE(BeginNewOutputFile(name, out, reason)) << reason;
-    ASSERT_TRUE(WriteOutputBytes(out, Bytes.data(), Bytes.size(), reason)) << reason;
-    AbandonOutputFile(out);
+    {
+        OutputFile out;
+        ASSERT_TRUE(BeginNewOutputFile(name, out, reason)) << reason;
+        ASSERT_TRUE(WriteOutputBytes(out, Bytes.data(), Bytes.size(), reason)) << reason;
+    }  // not finished: abandoned as it goes
     EXPECT_TRUE(fs::is_empty(dir.Path));
 
     // A write that stops short, as on a full disk.
@@ -142,3 +140,48 @@ TEST(NewFile, AnAbandonedOrFailedWriteLeavesNothing) {
 }
 
 }  // namespace
+
+// An output that goes unfinished leaves its target as it was, whichever way it was being written
+// (a new file, a replacement, in place beside a second link); moved, it is the new owner's to
+// finish, and the one it was moved from holds nothing.
+TEST(NewFile, AnOutputLeftUnfinishedLeavesItsTargetAsItWas) {
+    enum class Before { Absent, Lone, Linked };
+    for (const Before before : {Before::Absent, Before::Lone, Before::Linked}) {
+        for (const bool moved : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "before " << static_cast<int>(before) << (moved ? ", moved" : ""));
+            TempDir dir;
+            const std::string name = dir.Path + "/picture.png";
+            if (before != Before::Absent) WriteFileBytes(name, OtherBytes);
+            if (before == Before::Linked) fs::create_hard_link(name, dir.Path + "/link.png");
+            const std::set<std::string> entries = Entries(dir.Path);
+            std::string reason;
+            {
+                OutputFile out;
+                ASSERT_TRUE(BeginOutputFile(name, FileKinds::OrdinaryOnly, out, reason)) << reason;
+                ASSERT_TRUE(WriteOutputBytes(out, Bytes.data(), Bytes.size(), reason)) << reason;
+                if (moved) {
+                    OutputFile taker = std::move(out);
+                    EXPECT_EQ(out.How, OutputFile::Way::None);
+                    EXPECT_EQ(out.Fd, -1);
+                }
+            }
+            EXPECT_EQ(Entries(dir.Path), entries);
+            if (before != Before::Absent) {
+                EXPECT_EQ(ReadFileBytes(name), OtherBytes);
+            }
+            if (before == Before::Linked) {
+                EXPECT_EQ(ReadFileBytes(dir.Path + "/link.png"), OtherBytes);
+            }
+
+            // The same output finished, by its new owner when moved, takes the new bytes.
+            OutputFile out;
+            ASSERT_TRUE(BeginOutputFile(name, FileKinds::OrdinaryOnly, out, reason)) << reason;
+            ASSERT_TRUE(WriteOutputBytes(out, Bytes.data(), Bytes.size(), reason)) << reason;
+            OutputFile taker;
+            if (moved) taker = std::move(out);
+            EXPECT_TRUE(FinishOutputFile(moved ? taker : out, reason)) << reason;
+            EXPECT_EQ(ReadFileBytes(name), Bytes);
+        }
+    }
+}

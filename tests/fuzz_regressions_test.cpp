@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/render.h"
+#include "render/sources/png_reader.h"
 #include "test_support.h"
 
 // The allocator of the sanitized build reports every allocation to a hook; outside it the
@@ -50,12 +51,12 @@ TEST(FuzzDepthPng, HugeDeclaredChunkReservesNothing) {
     WriteFileBytes(path, input);
 
     GreyPicture picture;
-    std::string error;
     LargestAllocation = 0;
     Watching = true;
-    const bool read = ReadGreyPng(path, picture, error);
+    const Outcome failed = ReadGreyPng(path, picture);
     Watching = false;
-    EXPECT_FALSE(read);
+    ASSERT_TRUE(failed);
+    const std::string error = FailureMessage(*failed);
     EXPECT_EQ(picture.Width, 0);
     EXPECT_TRUE(picture.Pixels.empty());
     EXPECT_NE(error.find("not a readable PNG picture"), std::string::npos) << error;
@@ -103,9 +104,8 @@ TEST(FuzzDepthPng, SkippedChunksLeaveTransparencyAndPixels) {
     ASSERT_TRUE(written);
 
     GreyPicture picture;
-    std::string error;
-    const bool read = ReadGreyPng(path, picture, error);
-    ASSERT_TRUE(read) << error;
+    const Outcome failed = ReadGreyPng(path, picture);
+    ASSERT_FALSE(failed) << FailureMessage(*failed);
     EXPECT_EQ(picture.Width, 3);
     EXPECT_EQ(picture.Height, 1);
     EXPECT_EQ(picture.Pixels, (std::vector<uint8_t>{0, 100, 255}));

@@ -36,14 +36,9 @@ tools: base gfx mouse platform state widgets
 stereo: base gfx mouse platform state widgets
 files: base disk gfx mouse state widgets
 sirds: base
-render: base disk files gfx platform sirds state stereo tools
+render: base disk files gfx platform sirds state stereo
 shell: files gfx platform state stereo tools widgets
 app: disk platform platform/replay render shell
-'
-# Circles of units being taken apart on another branch: each is named whole, so that a new circle
-# still fails, and one that is gone fails until it is taken off this list.
-known_circles='
-render/command_line render/sirds_animation render/sirds_commands
 '
 
 position() {
@@ -136,22 +131,15 @@ circles=$(awk '
     END { if (NR > 0) print line }')
 while read -r circle; do
     [ -n "$circle" ] || continue
-    if ! grep -qxF "$circle" <<<"$known_circles"; then
-        fail "these units include each other in a circle: $circle"
-        for unit in $circle; do
-            while read -r a b; do
-                if [ "$a" = "$unit" ] && [[ " $circle " == *" $b "* ]]; then
-                    echo "    $a includes $b"
-                fi
-            done <<<"$unit_edges"
-        done
-    fi
+    fail "these units include each other in a circle: $circle"
+    for unit in $circle; do
+        while read -r a b; do
+            if [ "$a" = "$unit" ] && [[ " $circle " == *" $b "* ]]; then
+                echo "    $a includes $b"
+            fi
+        done <<<"$unit_edges"
+    done
 done <<<"$circles"
-while read -r circle; do
-    [ -n "$circle" ] || continue
-    grep -qxF "$circle" <<<"$circles" ||
-        fail "the circle '$circle' is mended or changed: take it off the list of known circles"
-done <<<"$known_circles"
 
 # The README's layout: the folders of src/ in the same order, and the same list of includes.
 layout=$(awk '/^## Layout/ { on = 1; next } on && /^## / { exit } on' "$root/README.md")
@@ -203,4 +191,4 @@ if [ -n "$interactive" ]; then
 fi
 [ "$failed" = 0 ] || exit 1
 echo "PASS: folders from the bottom up: ${order[*]}; ${#seen[@]} folder includes, all listed;" \
-    "$(wc -l <<<"$unit_edges") unit includes, no new circle"
+    "$(wc -l <<<"$unit_edges") unit includes, no circle"

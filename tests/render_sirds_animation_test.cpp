@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "render/command_line.h"
+#include "render/cli/command_line.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -14,9 +14,13 @@
 #include "files/drawing_file.h"
 #include "gfx/graph.h"
 #include "gfx/stroked_font.h"
-#include "render/command_line.h"
+#include "render/cli/command_line.h"
+#include "render/cli/option_table.h"
+#include "render/commands/text.h"
+#include "render/faithful/faithful.h"
+#include "render/pipeline/sirds_stream.h"
 #include "render/render.h"
-#include "render/sirds_commands.h"
+#include "render/sources/depth_source.h"
 #include "sirds/sirds.h"
 #include "test_support.h"
 
@@ -87,12 +91,12 @@ std::vector<int> ReadIndices(const std::string& path, int colors, int& width, in
 
 // A drawing with every colour: bands of 8..15, a block of 1..7 and the background.
 CanvasPixels TestDrawing() {
-    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
+    CanvasPixels canvas(static_cast<size_t>(CanvasColumns) * CanvasRows, 0);
     for (int y = 20; y < 220; ++y) {
         for (int x = 30; x < 370; ++x) {
             uint8_t c = static_cast<uint8_t>(8 + (x / 40) % 8);
             if (y > 150 && x < 100) c = static_cast<uint8_t>(1 + y % 7);
-            canvas[static_cast<size_t>(y) * CanvasWidth + x] = c;
+            canvas[static_cast<size_t>(y) * CanvasColumns + x] = c;
         }
     }
     return canvas;
@@ -152,15 +156,15 @@ TEST_F(RenderSirds, DrawingIsShownAtTheScreensShape) {
         args.insert(args.end(), c.Options.begin(), c.Options.end());
         std::string err;
         ASSERT_EQ(RunRender(args, &err), 0) << err;
-        EngineOptions options;
+        RenderOptions options;
         for (size_t i = 0; i < c.Options.size(); ++i) {
-            const std::string& name = c.Options[i];
-            const bool flag =
-                EngineOptionKindOf(EngineCommand::Sirds, name) == EngineOptionKind::Flag;
-            ASSERT_EQ(TakeEngineOption(name, flag ? "" : c.Options[i + 1], options), "");
+            const OptionRow* row = FindOption(SirdsCommand, c.Options[i]);
+            ASSERT_NE(row, nullptr) << c.Options[i];
+            const bool flag = row->Kind == OptionKind::Flag;
+            ASSERT_FALSE(TakeOption(*row, flag ? "" : c.Options[i + 1], options));
             if (!flag) ++i;
         }
-        SirdsSettings settings = options.Settings;
+        SirdsSettings settings = options.Engine.Settings;
         settings.Seed = 11;
         const int guide = SirdsGuideRows(settings);
         EXPECT_EQ(guide > 0, c.Guide);
@@ -168,11 +172,11 @@ TEST_F(RenderSirds, DrawingIsShownAtTheScreensShape) {
 
         std::vector<float> depth(static_cast<size_t>(c.Width) * c.Rows);
         for (int y = 0; y < c.Rows; ++y) {
-            const int row = (2 * y + 1) * CanvasHeight / (2 * c.Rows);
+            const int row = (2 * y + 1) * CanvasRows / (2 * c.Rows);
             for (int x = 0; x < c.Width; ++x) {
-                const int column = (2 * x + 1) * CanvasWidth / (2 * c.Width);
+                const int column = (2 * x + 1) * CanvasColumns / (2 * c.Width);
                 depth[static_cast<size_t>(y) * c.Width + x] =
-                    DrawingColorDepth(canvas[static_cast<size_t>(row) * CanvasWidth + column]);
+                    DrawingColorDepth(canvas[static_cast<size_t>(row) * CanvasColumns + column]);
             }
         }
         std::vector<uint8_t> want(depth.size());
@@ -800,12 +804,28 @@ TEST(RenderSirdsHelp, NamesEveryOption) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(RenderMain({"--help"}), 0);
     const std::string help = testing::internal::GetCapturedStdout();
-    for (const char* word :
-         {"sirds INPUT OUT.png", "decode STEREO.png DEPTH.png", "--dpi", "--eye-sep", "--depth",
-          "--cross-eyed", "--oversample", "--colors", "--guide", "--no-guide", "--invert",
-          "--width ", "--width-in", "--threads", "--min-sep", "--max-sep", "--pattern PIC.png",
-          "text TEXT OUT.png", "--size PX", "sirds INPUT... OUT.gif", "--delay MS",
-          "--fresh-dots"}) {
+    for (const char* word : {"sirds INPUT OUT.png",
+                             "decode STEREO.png DEPTH.png",
+                             "--dpi",
+                             "--eye-sep",
+                             "--depth",
+                             "--cross-eyed",
+                             "--oversample",
+                             "--colors",
+                             "--guide",
+                             "--no-guide",
+                             "--invert",
+                             "--width ",
+                             "--width-in",
+                             "--threads",
+                             "--min-sep",
+                             "--max-sep",
+                             "--pattern PIC.png",
+                             "text TEXT OUT.png",
+                             "--size PX",
+                             "sirds INPUT... OUT.gif",
+                             "--delay MS",
+                             "--fresh-dots"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

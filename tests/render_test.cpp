@@ -15,8 +15,12 @@
 
 #include "files/drawing_file.h"
 #include "platform/png.h"
-#include "render/command_line.h"
-#include "render/png_rows.h"
+#include "render/cli/command_line.h"
+#include "render/cli/option_table.h"
+#include "render/faithful/faithful.h"
+#include "render/sinks/gif_writer.h"
+#include "render/sinks/png_writer.h"
+#include "render/sources/png_reader.h"
 #include "state/state.h"
 #include "stereo/random.h"
 #include "test_support.h"
@@ -33,15 +37,15 @@ static int RunRenderBinary(const std::string& args) {
 // A drawing that exercises every depth level, the canvas's edge columns and rows, and colours
 // 1..7 that only a loaded drawing can hold.
 static CanvasPixels TestDrawing() {
-    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight, 0);
-    for (int y = 0; y < CanvasHeight; ++y) {
-        for (int x = 0; x < CanvasWidth; ++x) {
+    CanvasPixels canvas(static_cast<size_t>(CanvasColumns) * CanvasRows, 0);
+    for (int y = 0; y < CanvasRows; ++y) {
+        for (int x = 0; x < CanvasColumns; ++x) {
             uint8_t c = 0;
             if (x > 40 && x < 360 && y > 30 && y < 210) c = static_cast<uint8_t>(8 + (x / 40) % 8);
             if ((x - 200) * (x - 200) + (y - 120) * (y - 120) < 50 * 50)
                 c = static_cast<uint8_t>(1 + y % 7);
-            if (x == 0 || x == CanvasWidth - 1 || y == 0 || y == CanvasHeight - 1) c = 12;
-            canvas[static_cast<size_t>(y) * CanvasWidth + x] = c;
+            if (x == 0 || x == CanvasColumns - 1 || y == 0 || y == CanvasRows - 1) c = 12;
+            canvas[static_cast<size_t>(y) * CanvasColumns + x] = c;
         }
     }
     return canvas;
@@ -77,9 +81,9 @@ TEST(RenderStereo, EqualsProcessInTheProgram) {
     const PageDump page0 = ReadDump(run.Path("page0.raw"));
     const PageDump page1 = ReadDump(run.Path("page1.raw"));
     // The program really holds the drawing, so its stereogram has depth in it.
-    for (int y = 0; y < CanvasHeight; ++y) {
-        for (int x = 0; x < CanvasWidth; ++x) {
-            ASSERT_EQ(page0.At(CanvasX + x, CanvasY + y), drawing[y * CanvasWidth + x]);
+    for (int y = 0; y < CanvasRows; ++y) {
+        for (int x = 0; x < CanvasColumns; ++x) {
+            ASSERT_EQ(page0.At(CanvasLeft + x, CanvasTop + y), drawing[y * CanvasColumns + x]);
         }
     }
 
@@ -149,8 +153,8 @@ TEST(RenderStereo, PaintedDrawingEqualsProcess) {
     ASSERT_EQ(ReadDrawingFile(run.Path("quorvant.sav"), block), DrawingReadResult::Ok);
     ASSERT_TRUE(OpenRenderGraphics());
     const CanvasPixels canvas = BlockToCanvas(block);
-    EXPECT_EQ(canvas[100 * CanvasWidth + 100], 8);   // inside the rectangle
-    EXPECT_EQ(canvas[125 * CanvasWidth + 262], 12);  // inside the disc
+    EXPECT_EQ(canvas[100 * CanvasColumns + 100], 8);   // inside the rectangle
+    EXPECT_EQ(canvas[125 * CanvasColumns + 262], 12);  // inside the disc
 
     const std::string out = run.Path("stereo.png");
     ASSERT_EQ(RunRenderBinary("stereo '" + run.Path("quorvant.sav") + "' '" + out + "' --seed 77"),
@@ -169,7 +173,7 @@ TEST(RenderStereo, MapRuleEqualsTheFieldOfPage1) {
     const CanvasPixels drawing = TestDrawing();
     for (uint32_t seed : {0u, 99u}) {
         DrawStereogram(CanvasToBlock(drawing), seed);
-        const StereoField field = MapStereogram(drawing, CanvasWidth, CanvasHeight, seed);
+        const StereoField field = MapStereogram(drawing, CanvasColumns, CanvasRows, seed);
         ASSERT_EQ(field.Width, 480);
         ASSERT_EQ(field.Height, 240);
         const uint8_t* page = PagePixels(1);
@@ -308,17 +312,17 @@ TEST(RenderDepth, FitsAndCentresKeepingTheAspect) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 100; ++x) wide.Pixels[y * 100 + x] = x < 50 ? 255 : 1;
     const CanvasPixels a = DepthCanvas(wide, square);  // 401 x 80 at rows 80..159
-    for (int y = 0; y < CanvasHeight; ++y) {
-        for (int x = 0; x < CanvasWidth; ++x) {
+    for (int y = 0; y < CanvasRows; ++y) {
+        for (int x = 0; x < CanvasColumns; ++x) {
             const int expected = (y < 80 || y >= 160) ? 0 : (x < 200 ? 8 : 15);
-            ASSERT_EQ(a[y * CanvasWidth + x], expected) << x << "," << y;
+            ASSERT_EQ(a[y * CanvasColumns + x], expected) << x << "," << y;
         }
     }
     const GreyPicture tall{10, 100, std::vector<uint8_t>(1000, 200)};
     const CanvasPixels b = DepthCanvas(tall, square);  // 24 x 241 at columns 188..211
-    for (int x = 0; x < CanvasWidth; ++x) {
+    for (int x = 0; x < CanvasColumns; ++x) {
         const int expected = (x >= 188 && x < 212) ? DepthColor(200) : 0;
-        ASSERT_EQ(b[120 * CanvasWidth + x], expected) << "column " << x;
+        ASSERT_EQ(b[120 * CanvasColumns + x], expected) << "column " << x;
         ASSERT_EQ(b[x], expected) << "column " << x;
     }
     // A map ten times the canvas comes down to it pixel for pixel.
@@ -327,20 +331,20 @@ TEST(RenderDepth, FitsAndCentresKeepingTheAspect) {
         for (int x = 0; x < 4010; ++x)
             big.Pixels[y * 4010 + x] = static_cast<uint8_t>((x / 10) % 256);
     const CanvasPixels c = DepthCanvas(big, square);
-    for (int x = 0; x < CanvasWidth; ++x) ASSERT_EQ(c[77 * CanvasWidth + x], DepthColor(x % 256));
+    for (int x = 0; x < CanvasColumns; ++x) ASSERT_EQ(c[77 * CanvasColumns + x], DepthColor(x % 256));
 }
 
 // The bounding box of the canvas's non-background pixels.
 struct Box {
-    int Left = CanvasWidth, Top = CanvasHeight, Right = -1, Bottom = -1;
+    int Left = CanvasColumns, Top = CanvasRows, Right = -1, Bottom = -1;
     int Width() const { return Right - Left + 1; }
     int Height() const { return Bottom - Top + 1; }
 };
 static Box Foreground(const CanvasPixels& canvas) {
     Box box;
-    for (int y = 0; y < CanvasHeight; ++y) {
-        for (int x = 0; x < CanvasWidth; ++x) {
-            if (canvas[static_cast<size_t>(y) * CanvasWidth + x] == 0) continue;
+    for (int y = 0; y < CanvasRows; ++y) {
+        for (int x = 0; x < CanvasColumns; ++x) {
+            if (canvas[static_cast<size_t>(y) * CanvasColumns + x] == 0) continue;
             box.Left = std::min(box.Left, x);
             box.Right = std::max(box.Right, x);
             box.Top = std::min(box.Top, y);
@@ -377,15 +381,15 @@ TEST(RenderDepth, DefaultFitIsToTheCanvasAsTheScreenShowsIt) {
         // Inside the box every pixel is the picture's one colour.
         for (int y = box.Top; y <= box.Bottom; ++y)
             for (int x = box.Left; x <= box.Right; ++x)
-                ASSERT_EQ(canvas[y * CanvasWidth + x], DepthColor(90)) << x << "," << y;
+                ASSERT_EQ(canvas[y * CanvasColumns + x], DepthColor(90)) << x << "," << y;
     }
     // Nearest neighbour as before: the wide picture's halves meet at the same column.
     GreyPicture halves{100, 20, std::vector<uint8_t>(2000)};
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 100; ++x) halves.Pixels[y * 100 + x] = x < 50 ? 255 : 1;
     const CanvasPixels canvas = DepthCanvas(halves);
-    for (int x = 0; x < CanvasWidth; ++x)
-        ASSERT_EQ(canvas[120 * CanvasWidth + x], x < 200 ? 8 : 15);
+    for (int x = 0; x < CanvasColumns; ++x)
+        ASSERT_EQ(canvas[120 * CanvasColumns + x], x < 200 ? 8 : 15);
 }
 
 // The diameters of a disc on the canvas in columns and in rows, to a fraction of a pixel: for an
@@ -397,9 +401,9 @@ struct Diameters {
 };
 static Diameters DiscDiameters(const CanvasPixels& canvas) {
     double count = 0, sumX = 0, sumY = 0, sumXX = 0, sumYY = 0;
-    for (int y = 0; y < CanvasHeight; ++y) {
-        for (int x = 0; x < CanvasWidth; ++x) {
-            if (canvas[static_cast<size_t>(y) * CanvasWidth + x] == 0) continue;
+    for (int y = 0; y < CanvasRows; ++y) {
+        for (int x = 0; x < CanvasColumns; ++x) {
+            if (canvas[static_cast<size_t>(y) * CanvasColumns + x] == 0) continue;
             count += 1;
             sumX += x;
             sumY += y;
@@ -448,8 +452,8 @@ TEST(RenderDepth, RoundDiscLoadsRound) {
         EXPECT_NEAR(round.Across, round.Down * 480.0 / 350.0, 1.0)
             << round.Across << " x " << round.Down;
         const Box box = Foreground(loaded);
-        EXPECT_NEAR((box.Left + box.Right) / 2.0, (CanvasWidth - 1) / 2.0, 1.0);
-        EXPECT_NEAR((box.Top + box.Bottom) / 2.0, (CanvasHeight - 1) / 2.0, 1.0);
+        EXPECT_NEAR((box.Left + box.Right) / 2.0, (CanvasColumns - 1) / 2.0, 1.0);
+        EXPECT_NEAR((box.Top + box.Bottom) / 2.0, (CanvasRows - 1) / 2.0, 1.0);
 
         const Diameters tall = DiscDiameters(BlockToCanvas(square));
         EXPECT_NEAR(tall.Across, tall.Down, 1.0) << tall.Across << " x " << tall.Down;
@@ -461,9 +465,8 @@ TEST(RenderDepth, RoundDiscLoadsRound) {
 static std::vector<uint16_t> ReadRows16(const std::string& path, PngRowForm form, int& width,
                                         int& height) {
     PngRowReader reader;
-    std::string error;
-    if (!BeginPngRead(reader, path, form, error)) {
-        ADD_FAILURE() << error;
+    if (const Outcome failed = BeginPngRead(reader, path, form)) {
+        ADD_FAILURE() << FailureMessage(*failed);
         return {};
     }
     width = reader.Width;
@@ -471,12 +474,14 @@ static std::vector<uint16_t> ReadRows16(const std::string& path, PngRowForm form
     const size_t values = form == PngRowForm::Rgba16 ? 4 : 1;
     std::vector<uint16_t> pixels(static_cast<size_t>(width) * height * values);
     for (int y = 0; y < height; ++y) {
-        if (!ReadPngRow(reader, pixels.data() + static_cast<size_t>(y) * width * values, error)) {
-            ADD_FAILURE() << error;
+        if (const Outcome failed =
+                ReadPngRow(reader, pixels.data() + static_cast<size_t>(y) * width * values)) {
+            ADD_FAILURE() << FailureMessage(*failed);
             return {};
         }
     }
-    EXPECT_TRUE(FinishPngRead(reader, error)) << error;
+    const Outcome failed = FinishPngRead(reader);
+    EXPECT_FALSE(failed) << FailureMessage(*failed);
     return pixels;
 }
 
@@ -535,8 +540,8 @@ TEST(RenderDepth, ReadsEveryPngKindAsGrey) {
         const std::string path = dir + "/" + c.Name + ".png";
         WriteTestPng(path, W, H, c.Format, c.Data);
         GreyPicture picture;
-        std::string error;
-        ASSERT_TRUE(ReadGreyPng(path, picture, error)) << error;
+        const Outcome failed = ReadGreyPng(path, picture);
+        ASSERT_FALSE(failed) << FailureMessage(*failed);
         EXPECT_EQ(picture.Width, W);
         EXPECT_EQ(picture.Height, H);
         EXPECT_EQ(picture.Pixels, c.Want);
@@ -557,8 +562,8 @@ TEST(RenderDepth, ReadsEveryPngKindAsGrey) {
     WriteTestPng(dir + "/colour.png", 4, 1, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}},
                  {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0});
     GreyPicture picture;
-    std::string error;
-    ASSERT_TRUE(ReadGreyPng(dir + "/colour.png", picture, error)) << error;
+    const Outcome failed = ReadGreyPng(dir + "/colour.png", picture);
+    ASSERT_FALSE(failed) << FailureMessage(*failed);
     EXPECT_EQ(picture.Pixels, (std::vector<uint8_t>{76, 150, 29, 0}));
 }
 
@@ -580,10 +585,10 @@ TEST(RenderDepth, ImportedPictureLoadsInTheProgram) {
     GreyPicture picture{300, 120, rows};
     const CanvasPixels expected = DepthCanvas(picture, DepthFit::Screen);
     std::vector<int> seen(16, 0);
-    for (int y = 0; y < CanvasHeight; ++y) {
-        for (int x = 0; x < CanvasWidth; ++x) {
-            const int c = page0.At(CanvasX + x, CanvasY + y);
-            ASSERT_EQ(c, expected[y * CanvasWidth + x]) << x << "," << y;
+    for (int y = 0; y < CanvasRows; ++y) {
+        for (int x = 0; x < CanvasColumns; ++x) {
+            const int c = page0.At(CanvasLeft + x, CanvasTop + y);
+            ASSERT_EQ(c, expected[y * CanvasColumns + x]) << x << "," << y;
             ++seen[c];
         }
     }
@@ -595,10 +600,10 @@ TEST(RenderDepth, ImportedPictureLoadsInTheProgram) {
 
 TEST(RenderDepthMap, RoundTripsEveryColour) {
     ASSERT_TRUE(OpenRenderGraphics());
-    CanvasPixels canvas(static_cast<size_t>(CanvasWidth) * CanvasHeight);
-    for (int y = 0; y < CanvasHeight; ++y)
-        for (int x = 0; x < CanvasWidth; ++x)
-            canvas[y * CanvasWidth + x] = static_cast<uint8_t>((x + 3 * y) % 16);
+    CanvasPixels canvas(static_cast<size_t>(CanvasColumns) * CanvasRows);
+    for (int y = 0; y < CanvasRows; ++y)
+        for (int x = 0; x < CanvasColumns; ++x)
+            canvas[y * CanvasColumns + x] = static_cast<uint8_t>((x + 3 * y) % 16);
     const ImageBlock block = CanvasToBlock(canvas);
     EXPECT_EQ(BlockToCanvas(block), canvas);
 
@@ -608,12 +613,12 @@ TEST(RenderDepthMap, RoundTripsEveryColour) {
     const PngPicture png = ReadPng(dir + "/d.png");
     const int w = png.Width, h = png.Height;
     const std::vector<uint8_t>& rgb = png.Rgb;
-    ASSERT_EQ(w, 3 * CanvasWidth);
-    ASSERT_EQ(h, 3 * CanvasHeight);
+    ASSERT_EQ(w, 3 * CanvasColumns);
+    ASSERT_EQ(h, 3 * CanvasRows);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-            const uint8_t c = canvas[(y / 3) * CanvasWidth + x / 3];
+            const uint8_t c = canvas[(y / 3) * CanvasColumns + x / 3];
             ASSERT_EQ(std::memcmp(p, EgaPalette[c], 3), 0) << x << "," << y;
         }
     }
@@ -790,6 +795,64 @@ TEST(RenderErrors, UsageErrorsExitWith2) {
     }
 }
 
+// Each whole-number option takes the ends of its range and refuses what lies beyond them, with
+// the message that names the range; the command's other options are not its.
+TEST(RenderErrors, EachOptionTakesItsRangeAndRefusesBeyondIt) {
+    const struct {
+        const char* Command;
+        const char* Option;
+        const char* Low;
+        const char* High;
+        const char* Bad;      // a value refused
+        const char* Message;  // the usage error for it
+    } cases[] = {
+        {"stereo", "--seed", "0", "4294967295", "4294967296", "bad seed: 4294967296"},
+        {"stereo-map", "--scale", "1", "16", "0", "bad scale (1..16): 0"},
+        {"depthmap", "--scale", "1", "16", "17", "bad scale (1..16): 17"},
+        {"sirds", "--oversample", "1", "16", "17", "bad --oversample (1..16): 17"},
+        {"sirds", "--colors", "2", "256", "1", "bad --colors (2..256): 1"},
+        {"sirds", "--width", "1", "65536", "65537", "bad --width (1..65536): 65537"},
+        {"sirds", "--threads", "0", "1024", "-1", "bad --threads (0..1024): -1"},
+        {"decode", "--threads", "0", "1024", "1025", "bad --threads (0..1024): 1025"},
+        {"decode", "--min-sep", "1", "65536", "0", "bad --min-sep (1..65536 pixels): 0"},
+        {"decode", "--max-sep", "1", "65536", "x", "bad --max-sep (1..65536 pixels): x"},
+        {"text", "--size", "8", "2000", "7", "bad --size (8..2000 pixels): 7"},
+        {"sirds", "--delay", "10", "655350", "15",
+         "bad --delay (10..655350 milliseconds in steps of 10: a GIF keeps hundredths of a "
+         "second): 15"},
+        {"sirds", "--dpi", "10", "10000", "1O0", "bad --dpi: 1O0 is not a number"},
+        {"sirds", "--width-in", "0.01", "100", "0", "bad --width-in: 0 (more than 0 inches)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Command) + " " + c.Option);
+        unsigned commands = 0;
+        for (const CommandRow& command : CommandTable) {
+            if (std::string(command.Name) == c.Command) commands |= command.Bit;
+        }
+        const OptionRow* row = FindOption(commands, c.Option);
+        ASSERT_NE(row, nullptr);
+        for (const char* value : {c.Low, c.High}) {
+            RenderOptions options;
+            EXPECT_FALSE(TakeOption(*row, value, options)) << value;
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RenderMain({c.Command, "in.png", "out.gif", c.Option, c.Bad}), 2);
+        EXPECT_EQ(
+            testing::internal::GetCapturedStderr(),
+            std::string("quorvantis-render: ") + c.Message + "\nTry 'quorvantis-render --help'.\n");
+        // Another command that does not take it calls it unknown.
+        const char* other = std::string(c.Command) == "text" ? "stereo" : "text";
+        if (FindOption(other == std::string("text") ? TextCommand : StereoCommand, c.Option)) {
+            continue;
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RenderMain({other, "in.png", "out.png", c.Option, c.Low}), 2);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("unknown option for ") +
+                                                              other + ": " + c.Option),
+                  std::string::npos);
+    }
+}
+
 // Bad inputs and unwritable outputs exit with 1 and leave nothing behind.
 TEST(RenderErrors, BadInputsAndOutputsExitWith1AndLeaveNothing) {
     const std::string dir = MakeTempDir();
@@ -863,4 +926,55 @@ TEST(RenderErrors, BadInputsAndOutputsExitWith1AndLeaveNothing) {
     EXPECT_EQ(RunRenderBinary("stereo"), 2);
     EXPECT_EQ(RunRenderBinary("--help"), 0);
     EXPECT_EQ(Entries(dir), before);
+}
+
+// A picture's writer that goes before its picture is finished, at any row, leaves its output as it
+// was: no file where there was none, the old bytes where there was one. Finished, it is written.
+TEST(RenderWriters, APictureLeftUnfinishedLeavesItsOutputAsItWas) {
+    const std::vector<PngColor> palette = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}};
+    const std::vector<uint8_t> row(16, 2), old = {'o', 'l', 'd'};
+    const int height = 4;
+    for (const bool gif : {false, true}) {
+        for (const bool existing : {false, true}) {
+            for (int rows = 0; rows <= height; ++rows) {
+                SCOPED_TRACE(::testing::Message()
+                             << (gif ? "GIF" : "PNG") << (existing ? ", over a file" : "") << ", "
+                             << rows << " rows");
+                TempDir dir;
+                const std::string name = dir.Path + (gif ? "/out.gif" : "/out.png");
+                if (existing) WriteFileBytes(name, old);
+                const auto write = [&](bool finish) {
+                    PngRowWriter png;
+                    GifRowWriter animation;
+                    if (gif) {
+                        ASSERT_FALSE(BeginGifRows(animation, name, 16, height, palette));
+                        ASSERT_FALSE(BeginGifFrame(animation, 10));
+                    } else {
+                        ASSERT_FALSE(BeginPngRows(png, name, 16, height, palette));
+                    }
+                    // Moved while it is written: the new owner goes on with it.
+                    PngRowWriter pngTaker = std::move(png);
+                    GifRowWriter gifTaker = std::move(animation);
+                    for (int y = 0; y < rows; ++y) {
+                        ASSERT_FALSE(gif ? WriteGifRow(gifTaker, row.data())
+                                         : WritePngRow(pngTaker, row.data()));
+                    }
+                    if (finish) {
+                        EXPECT_FALSE(gif ? FinishGifRows(gifTaker) : FinishPngRows(pngTaker));
+                    }
+                };
+                write(false);
+                if (existing) {
+                    EXPECT_EQ(ReadFileBytes(name), old);
+                } else {
+                    EXPECT_FALSE(fs::exists(name));
+                }
+                EXPECT_EQ(Entries(dir.Path).size(), existing ? 1u : 0u);
+                if (rows == height) {
+                    write(true);
+                    EXPECT_NE(ReadFileBytes(name), old);
+                }
+            }
+        }
+    }
 }

@@ -1,4 +1,7 @@
 // The interactive program: the whole program on the real machine (SDL window).
+#include <cstdio>
+#include <new>
+
 #include "platform/driver.h"
 #include "shell/shell.h"
 
@@ -6,5 +9,11 @@ int main() {
     // TERM, INT and HUP end the program, its drawing kept, instead of leaving it to the system.
     EndOnSignal = EndProgramOnSignal;
     CatchEndSignals();
-    return RunProgram();
+    // Memory that runs out anywhere ends the program here, with a message rather than an abort.
+    try {
+        return RunProgram();
+    } catch (const std::bad_alloc&) {
+        std::fputs("quorvantis: out of memory\n", stderr);
+        return 1;
+    }
 }

@@ -1,13 +1,15 @@
 // The replay tool: the whole program in the current directory on the scripted machine.
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "disk/careful_file.h"
+#include "disk/whole_number.h"
 #include "platform/driver.h"
 #include "platform/replay/replay.h"
 #include "shell/shell.h"
@@ -67,7 +69,7 @@ static int UsageError(const std::string& message) {
     return 2;
 }
 
-int main(int argc, char** argv) {
+static int ReplayMain(int argc, char** argv) {
     std::string scriptPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -81,13 +83,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--seed") {
             if (i + 1 >= argc) return UsageError("--seed needs a number");
             const std::string value = argv[++i];
-            uint32_t seed = 0;
-            const char* end = value.data() + value.size();
-            const auto [ptr, error] = std::from_chars(value.data(), end, seed);
-            if (value.empty() || error != std::errc() || ptr != end)
+            const std::optional<long long> seed = ParseWholeNumber(value, 0, UINT32_MAX);
+            if (!seed)
                 return UsageError("--seed needs a number from 0 to 4294967295, not '" + value +
                                   "'");
-            ReplaySetSeed(seed);
+            ReplaySetSeed(static_cast<uint32_t>(*seed));
         } else if (arg.size() > 1 && arg[0] == '-') {
             return UsageError("unknown option '" + arg + "'");
         } else if (!scriptPath.empty()) {
@@ -104,9 +104,9 @@ int main(int argc, char** argv) {
     int fd = -1;
     std::string reason;
     std::vector<uint8_t> bytes;
-    const bool read = OpenInputFile(scriptPath, FileKinds::StreamsToo, fd, reason) ==
-                          InputResult::Ok &&
-                      ReadInputBytes(fd, MaxScriptBytes + 1, bytes, reason);
+    const bool read =
+        OpenInputFile(scriptPath, FileKinds::StreamsToo, fd, reason) == InputResult::Ok &&
+        ReadInputBytes(fd, MaxScriptBytes + 1, bytes, reason);
     if (fd >= 0) close(fd);
     if (!read) {
         std::fprintf(stderr, "replay: cannot read the script '%s'\n", scriptPath.c_str());
@@ -141,5 +141,16 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::fprintf(stderr, "replay: %s: %s\n", scriptPath.c_str(), error.what());
         return 2;
+    }
+}
+
+int main(int argc, char** argv) {
+    // Memory that runs out anywhere ends the run here, with a message rather than an abort.
+    try {
+        return ReplayMain(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fputs("replay: out of memory\n", stderr);
+        return 1;
     }
 }

@@ -3,6 +3,9 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <new>
+
 #include "shell/shell.h"
 
 EM_JS(void, WebProgramEnded, (int code), { Module.quorvantis.programEnded(code); });
@@ -11,7 +14,13 @@ int main() {
     // Emscripten's file system starts with a umask that leaves new files unreadable; the
     // program's files get what a login shell gives on the PC.
     umask(022);
-    const int code = RunProgram();
+    int code = 1;
+    // Memory that runs out anywhere ends the program here, with a message rather than an abort.
+    try {
+        code = RunProgram();
+    } catch (const std::bad_alloc&) {
+        std::fputs("quorvantis: out of memory\n", stderr);
+    }
     WebProgramEnded(code);
     return code;
 }

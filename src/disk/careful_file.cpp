@@ -8,8 +8,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <strings.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -23,6 +23,7 @@
 #include <ctime>
 #include <new>
 #include <optional>
+#include <utility>
 
 static std::string DirectoryOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -248,8 +249,8 @@ static bool BeginExisting(OutputFile& out, std::string& reason) {
     }
     try {
         std::string error;
-        const bool read = ReadInputBytes(fd, SIZE_MAX, out.OldBytes, error) &&
-                          lseek(fd, 0, SEEK_SET) == 0;
+        const bool read =
+            ReadInputBytes(fd, SIZE_MAX, out.OldBytes, error) && lseek(fd, 0, SEEK_SET) == 0;
         if (!read) {
             reason = error.empty() ? SystemReason(errno) : error;
             close(fd);
@@ -511,7 +512,9 @@ bool FinishOutputFile(OutputFile& out, std::string& reason) {
     return ok;
 }
 
-void AbandonOutputFile(OutputFile& out) {
+// Ends an output that failed: the target and its folder are left as they were (a stream keeps
+// what it was given).
+static void AbandonOutputFile(OutputFile& out) {
     switch (out.How) {
         case OutputFile::Way::None:
             return;
@@ -531,14 +534,43 @@ void AbandonOutputFile(OutputFile& out) {
     out.OldBytes.clear();
 }
 
+OutputFile::~OutputFile() {
+    AbandonOutputFile(*this);
+}
+
+// Takes what from holds, leaving it with nothing to abandon.
+static void TakeOutput(OutputFile& to, OutputFile& from) {
+    to.How = std::exchange(from.How, OutputFile::Way::None);
+    to.Fd = std::exchange(from.Fd, -1);
+    to.Target = std::exchange(from.Target, {});
+    to.Directory = std::exchange(from.Directory, {});
+    to.TemporaryName = std::exchange(from.TemporaryName, {});
+    to.Unnamed = std::exchange(from.Unnamed, false);
+    to.Exists = std::exchange(from.Exists, false);
+    to.NewOnly = std::exchange(from.NewOnly, false);
+    to.OldBytes = std::exchange(from.OldBytes, {});
+    to.Copy = std::exchange(from.Copy, {});
+    to.NewSize = std::exchange(from.NewSize, 0);
+    to.NewSum = std::exchange(from.NewSum, ChecksumStart);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept {
+    TakeOutput(*this, other);
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        AbandonOutputFile(*this);
+        TakeOutput(*this, other);
+    }
+    return *this;
+}
+
 bool WriteWholeFile(const std::string& name, FileKinds kinds, const void* data, size_t size,
                     std::string& reason) {
     OutputFile out;
     if (!BeginOutputFile(name, kinds, out, reason)) return false;
-    if (!WriteOutputBytes(out, data, size, reason)) {
-        AbandonOutputFile(out);
-        return false;
-    }
+    if (!WriteOutputBytes(out, data, size, reason)) return false;
     return FinishOutputFile(out, reason);
 }
 

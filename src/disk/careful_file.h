@@ -40,9 +40,17 @@ bool ReadInputBytes(int fd, size_t limit, std::vector<uint8_t>& bytes, std::stri
 
 // ---- Writing ----
 
-// One output in progress. Its bytes go to Fd (from the start, in order); FinishOutputFile puts
-// them in place, AbandonOutputFile leaves everything as it was.
+// One output in progress, move-only. Its bytes go to Fd (from the start, in order);
+// FinishOutputFile puts them in place. An output that was not finished is abandoned when it goes:
+// the target and its folder are left as they were (a stream keeps what it was given), so no early
+// return can leave a half-made file.
 struct OutputFile {
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    ~OutputFile();
     enum class Way { None, Replace, InPlace, Stream };
     Way How = Way::None;
     int Fd = -1;
@@ -70,14 +78,10 @@ bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
 // under that name meanwhile is never replaced, and the finish fails). The new file gets what the
 // umask gives. False with the reason ("file exists" when the name is taken), nothing changed.
 bool BeginNewOutputFile(const std::string& name, OutputFile& out, std::string& reason);
-// Writes size bytes to the output; false with the reason on failure (the output is then still to
-// be abandoned).
+// Writes size bytes to the output; false with the reason on failure.
 bool WriteOutputBytes(OutputFile& out, const void* data, size_t size, std::string& reason);
 // Ends a complete output: synced and put in place. On failure everything is as it was.
 bool FinishOutputFile(OutputFile& out, std::string& reason);
-// Ends an output that failed: the target and its folder are left as they were (a stream keeps
-// what it was given).
-void AbandonOutputFile(OutputFile& out);
 
 // The whole output in one call.
 bool WriteWholeFile(const std::string& name, FileKinds kinds, const void* data, size_t size,

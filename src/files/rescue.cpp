@@ -21,11 +21,9 @@ std::string RescueName(int number) {
 static bool WriteNewDrawing(const std::string& name, const ImageBlock& block, std::string& reason) {
     OutputFile out;
     if (!BeginNewOutputFile(name, out, reason)) return false;
-    if (!WriteOutputBytes(out, block.data(), block.size(), reason)) {
-        AbandonOutputFile(out);
-        return false;
-    }
-    return FinishOutputFile(out, reason);
+    // An output not finished is abandoned as it goes.
+    return WriteOutputBytes(out, block.data(), block.size(), reason) &&
+           FinishOutputFile(out, reason);
 }
 
 RescueResult RescueDrawing() {

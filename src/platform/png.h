@@ -16,12 +16,60 @@ struct PngSink {
     OutputFile* Out = nullptr;
     std::vector<uint8_t> Pending;
     std::string Reason;
+    bool OutOfMemory = false;  // the write failed for want of memory (Reason "out of memory")
 };
 // A libpng write struct whose bytes go to sink and whose errors end the write quietly (the caller
-// tells the reason); nullptr when libpng has no memory.
+// tells the reason; libpng's want of memory is kept in the sink); nullptr when libpng has no
+// memory.
 png_structp CreatePngWriteToSink(PngSink& sink);
 // Hands the bytes still gathered to the output; false with the reason kept in the sink.
 bool FlushPngSink(PngSink& sink);
+
+// A palette colour of a picture.
+struct PngColor {
+    uint8_t R = 0, G = 0, B = 0;
+};
+
+// What a picture's pixels are in the file: entries of a palette, 8-bit grey or 8-bit RGB.
+enum class PngKind { Palette, Grey, Rgb };
+
+// How a picture is laid out and squeezed: each writer's own settings, so that each keeps writing
+// the bytes it always has.
+struct PngLayout {
+    int Width = 0, Height = 0;
+    PngKind Kind = PngKind::Palette;
+    std::vector<PngColor> Palette;  // 2..256 entries, stored in the fewest bits that hold them
+    bool Unfiltered = false;        // every row without a filter, asked of libpng in so many words
+    int CompressionLevel = -1;      // zlib's, -1 for its default
+};
+
+// The one PNG encoder, for the pages' pictures and the companion's: rows in, the file's bytes out
+// through a sink into an output its caller has begun and finishes. Its fields are its own; it
+// stays where it was begun (libpng holds the sink's address) and lets go of libpng as it goes.
+struct PngEncoder {
+    PngEncoder() = default;
+    PngEncoder(const PngEncoder&) = delete;
+    PngEncoder& operator=(const PngEncoder&) = delete;
+    ~PngEncoder();
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    PngSink Sink;
+    int Width = 0;
+    int Bits = 8;                 // bits a pixel in the file: below 8, rows are packed here
+    std::vector<uint8_t> Packed;  // one row packed, as the file holds it
+};
+
+// Starts the picture into out: its header and palette written. False on failure
+// (PngEncoderReason says why); a want of memory for libpng's structs is thrown.
+bool BeginPngEncoder(PngEncoder& encoder, OutputFile& out, const PngLayout& layout);
+// The next row, top first: one byte a pixel (an entry of the palette, packed here into the file's
+// bits, or a grey), three for RGB. False on failure.
+bool EncodePngRow(PngEncoder& encoder, const uint8_t* row);
+// After the last row: the picture's end written and every byte handed to the output. False on
+// failure.
+bool FinishPngEncoder(PngEncoder& encoder);
+// Why the encoder failed: the output's reason, "out of memory", or that it could not encode.
+std::string PngEncoderReason(const PngEncoder& encoder);
 
 // Writes width x height colour indices (rows top first) as a PNG, each pixel scale x scale,
 // through the careful writer: the picture appears complete or not at all, and what kinds of

@@ -2,14 +2,18 @@
 // companion takes only SirdsThreadCount, for the number of threads its pipeline plans for): rows
 // are dealt out in a fixed interleave, share k taking rows k, k + n, k + 2n..., and every row is a
 // pure function of its inputs, so the bytes do not depend on how many threads there are or in
-// which order they finish.
+// which order they finish. An exception thrown by the work on any thread (std::bad_alloc, when
+// memory runs out) is carried to the caller once every share has ended, never left to end the
+// process.
 #pragma once
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -29,18 +33,32 @@ void RunSirdsShares(int threads, int rows, const Work& work) {
     const int shares = std::max(1, std::min(threads, rows));
     std::vector<std::thread> running;
     std::vector<int> refused;
+    // What each share threw, if anything: every slot made before a thread starts.
+    std::vector<std::exception_ptr> thrown(static_cast<size_t>(shares));
     running.reserve(static_cast<size_t>(shares));  // no growth to fail with threads running
     refused.reserve(static_cast<size_t>(shares));
+    const auto run = [&work, &thrown, shares](int share) {
+        try {
+            work(share, shares);
+        } catch (...) {
+            thrown[static_cast<size_t>(share)] = std::current_exception();
+        }
+    };
     for (int share = 1; share < shares; ++share) {
         try {
-            running.emplace_back(work, share, shares);
+            running.emplace_back(run, share);
         } catch (const std::system_error&) {
+            refused.push_back(share);
+        } catch (const std::bad_alloc&) {
             refused.push_back(share);
         }
     }
-    work(0, shares);
-    for (int share : refused) work(share, shares);
+    run(0);
+    for (int share : refused) run(share);
     for (std::thread& thread : running) thread.join();
+    for (const std::exception_ptr& error : thrown) {
+        if (error) std::rethrow_exception(error);
+    }
 }
 
 // Threads kept from one call to the next, for a caller that works on a picture in many blocks of
@@ -61,6 +79,7 @@ struct SirdsCrew {
     std::condition_variable Start, Done;
     std::function<void(int, int)> Job;  // this round's work
     int Shares = 0, Pending = 0;        // this round's shares, and the helpers' not yet done
+    std::exception_ptr Thrown;          // the first exception a share of this round threw
     long Round = 0;
     bool Stopping = false;
 };
@@ -76,8 +95,14 @@ inline void ServeSirdsCrew(SirdsCrew& crew, int share) {
         if (share >= crew.Shares) continue;
         const int shares = crew.Shares;
         lock.unlock();
-        crew.Job(share, shares);
+        std::exception_ptr thrown;
+        try {
+            crew.Job(share, shares);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
         lock.lock();
+        if (thrown && !crew.Thrown) crew.Thrown = thrown;
         if (--crew.Pending == 0) crew.Done.notify_one();
     }
 }
@@ -89,6 +114,8 @@ inline SirdsCrew::SirdsCrew(int threads) {
         try {
             Helpers.emplace_back([this, share] { ServeSirdsCrew(*this, share); });
         } catch (const std::system_error&) {
+            break;
+        } catch (const std::bad_alloc&) {
             break;
         }
     }
@@ -118,8 +145,17 @@ void RunOnSirdsCrew(SirdsCrew& crew, int rows, const Work& work) {
         ++crew.Round;
     }
     crew.Start.notify_all();
-    work(0, shares);
+    std::exception_ptr thrown;
+    try {
+        work(0, shares);
+    } catch (...) {
+        thrown = std::current_exception();
+    }
     std::unique_lock<std::mutex> lock(crew.Mutex);
     crew.Done.wait(lock, [&] { return crew.Pending == 0; });
     crew.Job = nullptr;
+    if (!thrown) thrown = crew.Thrown;
+    crew.Thrown = nullptr;
+    lock.unlock();
+    if (thrown) std::rethrow_exception(thrown);
 }

@@ -22,7 +22,7 @@
 
 #include "gfx/graph.h"
 #include "platform/replay/replay.h"
-#include "render/command_line.h"
+#include "render/cli/command_line.h"
 #include "widgets/frames.h"
 
 namespace fs = std::filesystem;

@@ -6,12 +6,13 @@
 
 #include <signal.h>
 
-#include <charconv>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "disk/careful_file.h"
+#include "disk/whole_number.h"
 #include "platform/adapter.h"
 #include "platform/driver.h"
 #include "platform/key_codes.h"
@@ -80,14 +81,12 @@ static std::vector<std::string> SplitWords(const std::string& line) {
 
 static long long ParseNumber(const std::string& word, long long low, long long high, int line,
                              const char* what) {
-    long long value = 0;
-    const char* end = word.data() + word.size();
-    const auto [ptr, error] = std::from_chars(word.data(), end, value);
-    if (error != std::errc() || ptr != end || value < low || value > high)
+    const std::optional<long long> value = ParseWholeNumber(word, low, high);
+    if (!value)
         throw ScriptError(line, std::string(what) + " must be a whole number from " +
                                     std::to_string(low) + " to " + std::to_string(high) +
                                     ", not '" + word + "'");
-    return value;
+    return *value;
 }
 
 static void ExpectWords(const std::vector<std::string>& words, size_t least, size_t most, int line,

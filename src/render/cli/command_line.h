@@ -1,4 +1,5 @@
-// quorvantis-render's command line, around the renderers of render/render.h.
+// quorvantis-render's command line: the commands and their options, parsed, checked and handed to
+// the commands (render/commands/).
 #pragma once
 
 #include <string>
@@ -8,7 +9,3 @@
 // returns 0 on success, 2 for a usage error (or an output that is an input), 1 for an input or
 // output failure.
 int RenderMain(const std::vector<std::string>& args);
-
-// An input or output failure: the message on standard error, after the program's name; returns 1,
-// the exit status.
-int RenderFailure(const std::string& message);

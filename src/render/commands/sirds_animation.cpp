@@ -1,0 +1,97 @@
+// The sirds command's animated GIFs: every input read as sirds reads it, each rendered at the
+// first one's size with the one palette of the animation, and streamed through the block pipeline
+// into the GIF.
+#include "render/commands/sirds_animation.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/failure.h"
+#include "render/pipeline/sirds_stream.h"
+#include "render/sinks/gif_writer.h"
+#include "render/sources/depth_source.h"
+#include "render/sources/texture_tile.h"
+#include "sirds/sirds.h"
+
+// The largest frame written, in pixels (guide rows included).
+constexpr int64_t MaxFramePixels = int64_t{1} << 30;
+
+uint32_t AnimationFrameSeed(uint32_t seed, int frame, bool freshDots) {
+    return freshDots ? seed + static_cast<uint32_t>(frame) : seed;
+}
+
+// ---- The animation's colours ----
+
+// The one palette of every frame, and with a texture the tile's pixels as entries of it.
+struct AnimationColors {
+    std::vector<PngColor> Palette;
+    TextureTile Tile;  // Index valid for every pixel when textured
+    bool Textured = false;
+};
+
+static Outcome ReadAnimationColors(const EngineOptions& options, AnimationColors& colors) {
+    colors.Textured = options.Pattern.has_value();
+    if (!colors.Textured) {
+        colors.Palette = EnginePalette(options.Settings.Colors);
+        return std::nullopt;
+    }
+    TextureTile& tile = colors.Tile;
+    if (Outcome failed = ReadTextureTile(*options.Pattern, options.Settings.GuideMarks, tile)) {
+        return failed;
+    }
+    if (tile.Colors.empty()) ReduceTileColors(tile, options.Settings.GuideMarks);
+    colors.Palette = tile.Colors;
+    while (colors.Palette.size() < 2) colors.Palette.push_back({});
+    return std::nullopt;
+}
+
+Outcome RunSirdsAnimation(const RenderOptions& given) {
+    const std::vector<std::string> inputs(given.Files.begin(), given.Files.end() - 1);
+    const std::string& output = given.Files.back();
+    EngineOptions options = given.Engine;
+    const uint32_t seed = SeedOf(given);
+    SirdsSettings& settings = options.Settings;
+    // Every input opened and its header read first, so a missing or unreadable one costs nothing
+    // written; each frame's rows are then read as it is rendered.
+    std::vector<std::unique_ptr<DepthSource>> sources;
+    for (const std::string& input : inputs) {
+        sources.push_back(std::make_unique<DepthSource>());
+        if (Outcome failed = BeginDepthSource(input, *sources.back())) return failed;
+    }
+    const DepthSource& first = *sources.front();
+    const int width = SirdsOutputWidth(options, first.Width);
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return OtherFailure(SirdsErrorText(error));
+    const int rows = SirdsPictureRows(first.Width, first.Height, width, first.PixelTall);
+    const int64_t height = int64_t{rows} + SirdsGuideRows(settings);
+    if (width > MaxGifSide || height > MaxGifSide || height * width > MaxFramePixels) {
+        return WriteFailure(output, "a frame would be " + std::to_string(width) + " x " +
+                                        std::to_string(height) + " pixels; a GIF is at most " +
+                                        std::to_string(MaxGifSide) + " a side, a frame at most " +
+                                        std::to_string(MaxFramePixels) +
+                                        " pixels; take a smaller --width");
+    }
+    AnimationColors colors;
+    if (Outcome failed = ReadAnimationColors(options, colors)) return failed;
+    const SirdsPaint paint = SirdsPaintOf(settings, colors.Textured ? &colors.Tile : nullptr);
+
+    GifRowWriter writer;
+    if (Outcome failed =
+            BeginGifRows(writer, output, width, static_cast<int>(height), colors.Palette)) {
+        return failed;
+    }
+    const int delay = options.DelayMs.value_or(DefaultFrameDelayMs) / 10;
+    const SirdsRowSink sink = [&writer](const uint8_t* row) { return WriteGifRow(writer, row); };
+    SirdsStream stream(width, rows, colors.Textured, options.Threads);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        settings.Seed = AnimationFrameSeed(seed, static_cast<int>(i), options.FreshDots);
+        if (Outcome failed = BeginGifFrame(writer, delay)) return failed;
+        if (Outcome failed = StreamSirdsPicture(stream, settings, *sources[i], paint, sink)) {
+            return failed;
+        }
+        sources[i].reset();  // its reader and rows are done with
+    }
+    return FinishGifRows(writer);
+}

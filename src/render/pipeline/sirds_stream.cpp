@@ -1,0 +1,254 @@
+// The engine's block pipeline: blocks of depth rows read, rendered and written in turn, each step
+// beside the others on threads of its own.
+#include "render/pipeline/sirds_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "sirds/threads.h"
+
+// The rows of depth rendered at once: a few for each thread (the threads and their work are kept
+// from block to block, so a block costs little to start; two blocks are held, one read while the
+// other is rendered, and fewer rows a thread wait more often on the slowest), but never more than
+// this many bytes unless that leaves less than a row a thread.
+constexpr int SirdsBlockRowsEach = 3;
+constexpr int64_t SirdsBlockBytes = 4 << 20;
+
+int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
+    const double rows = std::round(static_cast<double>(height) * outWidth * pixelTall / width);
+    return static_cast<int>(std::clamp(rows, 1.0, 2147483647.0));
+}
+
+std::vector<PngColor> EnginePalette(int colors) {
+    std::vector<PngColor> palette(static_cast<size_t>(colors));
+    for (int i = 0; i < colors; ++i) {
+        const SirdsColor c = SirdsPalette(i);
+        palette[static_cast<size_t>(i)] = {c.R, c.G, c.B};
+    }
+    return palette;
+}
+
+SirdsPaint SirdsPaintOf(const SirdsSettings& settings, const TextureTile* tile) {
+    SirdsPaint paint;
+    paint.Tile = tile;
+    if (tile == nullptr) return paint;
+    paint.Rgb = tile->Colors.empty();
+    paint.TileWidth = SirdsTileWidth(settings);
+    paint.TileColumnOf.resize(static_cast<size_t>(paint.TileWidth));
+    for (int j = 0; j < paint.TileWidth; ++j) {
+        paint.TileColumnOf[static_cast<size_t>(j)] =
+            NearestSourceIndex(j, tile->Width, paint.TileWidth);
+    }
+    // The guide band's colour indices 0 and 1 as the output holds them.
+    for (size_t i = 0; i < tile->Colors.size(); ++i) {
+        if (ColorKey(tile->Colors[i]) == 0) paint.GuideIndex[0] = static_cast<uint8_t>(i);
+        if (ColorKey(tile->Colors[i]) == 0xFFFFFF) paint.GuideIndex[1] = static_cast<uint8_t>(i);
+    }
+    return paint;
+}
+
+SirdsStream::SirdsStream(int width, int rows, bool textured, int threads)
+    : Width(width),
+      Rows(rows),
+      Threads(SirdsThreadCount(threads)),
+      Work(std::min(SirdsThreadCount(threads), rows)) {
+    const int64_t rowBytes = int64_t{width} * (sizeof(float) + (textured ? sizeof(int32_t) : 1));
+    Block = static_cast<int>(
+        std::clamp<int64_t>(int64_t{SirdsBlockRowsEach} * Threads, 1,
+                            std::max<int64_t>(Threads, SirdsBlockBytes / rowBytes)));
+    for (SirdsBlock& b : Blocks) {
+        b.Depth.resize(static_cast<size_t>(Block) * width);
+        if (textured) {
+            b.Sources.resize(static_cast<size_t>(Block) * width);
+        } else {
+            b.Dots.resize(static_cast<size_t>(Block) * width);
+        }
+    }
+}
+
+// A step of the pipeline run beside the rendering on a thread of its own. What it throws
+// (std::bad_alloc, when memory runs out) is kept and thrown again where it is joined; it is joined
+// before it goes in any case, so no thread outlives the rows it works on.
+struct BesideStep {
+    BesideStep() = default;
+    BesideStep(const BesideStep&) = delete;
+    BesideStep& operator=(const BesideStep&) = delete;
+    ~BesideStep() {
+        if (Thread.joinable()) Thread.join();
+    }
+    std::thread Thread;
+    std::exception_ptr Thrown;
+};
+
+// Runs step on a thread of its own when there are threads to spare and the system gives one, else
+// here at once.
+template <typename Step>
+static void RunBeside(BesideStep& beside, bool spare, const Step& step) {
+    if (spare) {
+        try {
+            beside.Thread = std::thread([&beside, step] {
+                try {
+                    step();
+                } catch (...) {
+                    beside.Thrown = std::current_exception();
+                }
+            });
+            return;
+        } catch (const std::system_error&) {
+            // No thread for it: it is done here.
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    step();
+}
+
+// Waits for the step to end; what it threw is thrown here.
+static void JoinBeside(BesideStep& beside) {
+    if (beside.Thread.joinable()) beside.Thread.join();
+    if (beside.Thrown) std::rethrow_exception(std::exchange(beside.Thrown, nullptr));
+}
+
+// The guide band's rows, in the output's colours.
+static Outcome WriteGuideRows(const SirdsSettings& settings, int width, const SirdsPaint& paint,
+                              const SirdsRowSink& sink) {
+    std::vector<uint8_t> line(static_cast<size_t>(width));
+    std::vector<uint8_t> rgbLine(paint.Rgb ? static_cast<size_t>(width) * 3 : 0);
+    for (int g = 0; g < SirdsGuideRows(settings); ++g) {
+        RenderSirdsGuideRow(settings, width, g, line.data());
+        if (paint.Rgb) {
+            for (int x = 0; x < width; ++x)
+                std::fill_n(&rgbLine[x * size_t{3}], 3, line[x] ? 255 : 0);
+        } else {
+            for (uint8_t& v : line) v = paint.GuideIndex[v ? 1 : 0];
+        }
+        if (Outcome failed = sink(paint.Rgb ? rgbLine.data() : line.data())) return failed;
+    }
+    return std::nullopt;
+}
+
+// Writes a rendered block's rows, width pixels each: the dots themselves, or each pixel the tile's
+// pixel its source shows, as an entry (into indices) or RGB (into colours). Nothing or the failure.
+static Outcome WriteBlockRows(const SirdsBlock& b, int width, const SirdsPaint& paint,
+                              const SirdsRowSink& sink, std::vector<uint8_t>& indices,
+                              std::vector<uint8_t>& colours) {
+    const TextureTile* tile = paint.Tile;
+    for (int r = 0; r < b.Count; ++r) {
+        const size_t offset = static_cast<size_t>(r) * width;
+        if (tile == nullptr) {
+            if (Outcome failed = sink(b.Dots.data() + offset)) return failed;
+            continue;
+        }
+        const int32_t* from = b.Sources.data() + offset;
+        const size_t tileRow = static_cast<size_t>((b.First + r) % tile->Height) * tile->Width;
+        for (int x = 0; x < width; ++x) {
+            const size_t at =
+                tileRow + static_cast<size_t>(paint.TileColumnOf[from[x] % paint.TileWidth]);
+            if (paint.Rgb) {
+                const PngColor c = tile->Pixels[at];
+                colours[x * size_t{3}] = c.R;
+                colours[x * size_t{3} + 1] = c.G;
+                colours[x * size_t{3} + 2] = c.B;
+            } else {
+                indices[x] = tile->Index[at];
+            }
+        }
+        if (Outcome failed = sink(paint.Rgb ? colours.data() : indices.data())) return failed;
+    }
+    return std::nullopt;
+}
+
+// Reads the depth rows of the block from row `first` of the picture's `rows` into b.Depth, each
+// output column showing the source's column columnOf[x]. Nothing else of b is touched: its rows
+// before may still be being written. Nothing or the failure.
+static Outcome ReadBlockDepth(SirdsBlock& b, int first, int count, int rows, int width,
+                              DepthSource& source, const std::vector<int>& columnOf) {
+    for (int r = 0; r < count; ++r) {
+        const int sourceRow = NearestSourceIndex(first + r, source.Height, rows);
+        if (Outcome failed = DepthSourceRow(source, sourceRow)) return failed;
+        float* out = b.Depth.data() + static_cast<size_t>(r) * width;
+        if (width == source.Width) {  // every column its own: a plain copy
+            std::copy(source.Row.begin(), source.Row.end(), out);
+        } else {
+            for (int x = 0; x < width; ++x) out[x] = source.Row[columnOf[x]];
+        }
+    }
+    return std::nullopt;
+}
+
+Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, DepthSource& source,
+                           const SirdsPaint& paint, const SirdsRowSink& sink) {
+    const int width = stream.Width, rows = stream.Rows, block = stream.Block;
+    const int threads = stream.Threads;
+    const bool textured = paint.Tile != nullptr, rgb = paint.Rgb;
+    // Each output column shows the source pixel under its middle (nearest neighbour).
+    std::vector<int> columnOf(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        columnOf[static_cast<size_t>(x)] = NearestSourceIndex(x, source.Width, width);
+    }
+    if (Outcome failed = WriteGuideRows(settings, width, paint, sink)) return failed;
+    const auto writeBlock = [&](const SirdsBlock& b, std::vector<uint8_t>& indices,
+                                std::vector<uint8_t>& colours, Outcome& why) {
+        why = WriteBlockRows(b, width, paint, sink, indices, colours);
+        return !why;
+    };
+    const auto readBlock = [&](SirdsBlock& b, int first, Outcome& why) {
+        why =
+            ReadBlockDepth(b, first, std::min(block, rows - first), rows, width, source, columnOf);
+        return !why;
+    };
+    // Blocks of rows, a few for each thread, rendered together and then written in order; the
+    // source's rows are read as the block's rows come to them. With more than one thread, while a
+    // block is rendered the next one's rows are read and the one before is written, each on a
+    // thread of its own, so the input's decoding and the output's encoding, which no two threads
+    // can share, run beside the rendering rather than before and after it.
+    SirdsBlock* blocks = stream.Blocks;
+    bool read = true, written = true;
+    Outcome readError, writeError;
+    std::vector<uint8_t> writerLine(static_cast<size_t>(width));
+    std::vector<uint8_t> writerRgbLine(rgb ? static_cast<size_t>(width) * 3 : 0);
+    // Read the block after the one rendered, write the one before; declared after all they use,
+    // so that they are joined before any of it goes.
+    BesideStep reading, writing;
+    read = readBlock(blocks[0], 0, readError);
+    for (int first = 0, n = 0; first < rows && read; first += block, ++n) {
+        SirdsBlock& b = blocks[n % 2];
+        SirdsBlock& next = blocks[(n + 1) % 2];  // its rows are still being written meanwhile
+        b.First = first;
+        b.Count = std::min(block, rows - first);
+        if (first + block < rows) {
+            RunBeside(reading, threads > 1, [&, into = &next, at = first + block] {
+                read = readBlock(*into, at, readError);
+            });
+        }
+        if (textured) {
+            RenderSirdsSourceRows(settings, b.Depth.data(), width, b.Count, first, b.Sources.data(),
+                                  stream.Work);
+        } else {
+            RenderSirdsRows(settings, b.Depth.data(), width, b.Count, first, b.Dots.data(),
+                            stream.Work);
+        }
+        JoinBeside(writing);
+        const bool ok = written;
+        JoinBeside(reading);
+        if (!ok || !read) break;
+        // The block itself, not the name of it here, which is the next one's once this turn ends.
+        RunBeside(writing, threads > 1, [&, done = &b] {
+            written = writeBlock(*done, writerLine, writerRgbLine, writeError);
+        });
+    }
+    JoinBeside(writing);
+    JoinBeside(reading);
+    if (!written) return writeError;
+    // A PNG is read to its end, so a picture damaged after its last row used is refused too.
+    if (read && source.Png) {
+        readError = FinishPngRead(source.Reader);
+        read = !readError;
+    }
+    if (!read) return readError;
+    return std::nullopt;
+}

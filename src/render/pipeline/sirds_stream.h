@@ -1,0 +1,67 @@
+// The block pipeline of the engine's stereograms: a depth source's rows scaled to the picture,
+// rendered by the engine a block of rows at a time on the crew's threads while the next block is
+// read and the one before written, and handed to a sink a row at a time, coloured by the engine's
+// dots or a texture tile. Memory does not grow with the picture's height.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/failure.h"
+#include "render/render.h"
+#include "render/sources/depth_source.h"
+#include "render/sources/texture_tile.h"
+#include "sirds/sirds.h"
+
+// The most rows a stereogram has, guide rows included: as many as its widest row has pixels.
+constexpr int64_t MaxSirdsRows = MaxSirdsWidth;
+
+// The rows of the stereogram of a picture of width x height pixels, each pixel pixelTall times as
+// tall as wide (480 / 350 for a drawing as the screen shows it, 1 for a PNG), made outWidth
+// pixels wide with its shape kept: round(height * outWidth * pixelTall / width), at least 1.
+int SirdsPictureRows(int width, int height, int outWidth, double pixelTall);
+
+// The first `colors` entries of the engine's palette (SirdsPalette).
+std::vector<PngColor> EnginePalette(int colors);
+
+// How the rows are coloured: the engine's dots, or with a tile the tile stretched (nearest
+// neighbour) across the background's separation, as its colours' entries or, for a tile of more
+// than 256 colours, as RGB. The guide band's black and white are GuideIndex's entries.
+struct SirdsPaint {
+    const TextureTile* Tile = nullptr;  // none: the dots
+    bool Rgb = false;
+    int TileWidth = 0;
+    std::vector<int> TileColumnOf;
+    uint8_t GuideIndex[2] = {0, 1};
+};
+SirdsPaint SirdsPaintOf(const SirdsSettings& settings, const TextureTile* tile);
+
+// A block of the stereogram's rows on its way from the input to the output: Count rows from row
+// First, their depth and then, rendered, their dots or, with a texture, their sources.
+struct SirdsBlock {
+    int First = 0, Count = 0;
+    std::vector<float> Depth;
+    std::vector<uint8_t> Dots;
+    std::vector<int32_t> Sources;
+};
+
+// The threads and blocks of the pipeline for pictures of width x rows (the guide band besides),
+// kept from one picture to the next of that size (an animation's frames). Its fields are its own.
+struct SirdsStream {
+    SirdsStream(int width, int rows, bool textured, int threads);
+    int Width = 0, Rows = 0, Threads = 1, Block = 1;
+    SirdsRowsWork Work;
+    SirdsBlock Blocks[2];
+};
+
+// Where the rows go: one row at a time, top first (Width bytes, or 3 Width for RGB); nothing or
+// the failure.
+using SirdsRowSink = std::function<Outcome(const uint8_t* row)>;
+
+// The stereogram of source scaled (nearest neighbour) to the stream's width x rows, its guide band
+// first, handed to sink a row at a time; the source's rows are read as the blocks come to them,
+// and a PNG is read to its end. Nothing, or the read's or the write's failure.
+Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, DepthSource& source,
+                           const SirdsPaint& paint, const SirdsRowSink& sink);
