@@ -209,3 +209,28 @@ TEST_F(RenderAnimation, FramesTakeTheFirstInputsSize) {
     ASSERT_EQ(RunBash(piped), 0);
     EXPECT_EQ(ReadFileBytes(D + "piped.gif"), ReadFileBytes(D + "out.gif"));
 }
+
+// An animation of more inputs than the process may hold open at once: each file is checked and
+// closed, then opened again as its frame comes, so 1,030 frames go through under a limit of 1,024
+// open files; standard input still goes in among them.
+TEST_F(RenderAnimation, AnyNumberOfFramesHoldsOneFileOpenAtATime) {
+    std::vector<uint8_t> grey(16 * 12, 0);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i * 7);
+    WriteRgbPng(D + "small.png", 16, 12, [&] {
+        std::vector<uint8_t> rgb;
+        for (uint8_t g : grey) rgb.insert(rgb.end(), {g, g, g});
+        return rgb;
+    }());
+    std::string inputs;
+    for (int i = 0; i < 1030; ++i) inputs += i == 500 ? " -" : " small.png";
+    const std::string err = D + "err";
+    EXPECT_EQ(RunBash("cd '" + Dir + "' && ulimit -n 1024 && '" + RenderBin() + "' sirds" + inputs +
+                      " many.gif --seed 3 --oversample 1 < small.png 2>'" + err + "'"),
+              0)
+        << ReadText(err);
+    const GifRead gif = ReadGif(D + "many.gif");
+    ASSERT_TRUE(gif.Ok);
+    EXPECT_EQ(gif.Rgb.size(), 1030u);
+    EXPECT_EQ(gif.Rgb.front(), gif.Rgb.back());
+    EXPECT_EQ(gif.Rgb[500], gif.Rgb[0]) << "the frame of standard input is the file's";
+}

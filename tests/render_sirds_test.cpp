@@ -658,6 +658,25 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
     WriteFileBytes(D + "cut.png",
                    std::vector<uint8_t>(hills.begin(), hills.begin() + hills.size() * 3 / 4));
     fs::create_directory(D + "folder");
+    // Tiles whose header claims far more than their few bytes hold: refused for the size at once,
+    // or under the cap, for the data that runs out, the tile grown only as its rows came.
+    WriteGreyPng(D + "one.png", 1, 1, {200});
+    for (const auto& [name, side] : {std::pair{"claims-huge.png", 20000u}, {"claims-big.png", 3000u}}) {
+        std::vector<uint8_t> bytes = ReadFileBytes(D + "one.png");
+        for (int i = 0; i < 4; ++i) {
+            bytes[16 + i] = bytes[20 + i] = static_cast<uint8_t>(side >> (24 - 8 * i));
+        }
+        // The IHDR chunk's check: the PNG CRC-32 of its type and data.
+        uint32_t crc = 0xFFFFFFFFu;
+        for (int i = 12; i < 29; ++i) {
+            crc ^= bytes[i];
+            for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+        crc ^= 0xFFFFFFFFu;
+        for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        WriteFileBytes(D + name, bytes);
+    }
+    fs::remove(D + "one.png");
     const std::string in = D + "ramp.png", out = D + "out.png";
     const std::string drawing = D + "drawing.sav", gif = D + "out.gif";
     const struct {
@@ -744,6 +763,11 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
         {{"sirds", in, D + "cut.png", gif}, 1, "cut.png: not a readable PNG picture"},
         {{"sirds", in, drawing, D + "cut.png", gif, "--pattern", in}, 1, "cut.png: not a readable"},
         {{"sirds", in, drawing, gif, "--pattern", D + "missing.png"}, 1, "missing.png: no such"},
+        {{"sirds", in, out, "--pattern", D + "claims-huge.png"}, 1,
+         "claims-huge.png: a tile of 20000 x 20000 pixels, more than 16777216; take a smaller"},
+        {{"sirds", in, drawing, gif, "--pattern", D + "claims-huge.png"}, 1, "take a smaller tile"},
+        {{"sirds", in, out, "--pattern", D + "claims-big.png"}, 1,
+         "claims-big.png: not a readable PNG picture"},
         {{"sirds", in, drawing, gif, "--width", "65536"}, 1, "at most 65535 a side"},
         {{"sirds", in, drawing, D + "no/such/dir.gif"}, 1, "cannot write"},
     };

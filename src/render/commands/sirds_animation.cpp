@@ -3,6 +3,8 @@
 // into the GIF.
 #include "render/commands/sirds_animation.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -54,17 +56,29 @@ Outcome RunSirdsAnimation(const RenderOptions& given) {
     const uint32_t seed = SeedOf(given);
     SirdsSettings& settings = options.Settings;
     // Every input opened and its header read first, so a missing or unreadable one costs nothing
-    // written; each frame's rows are then read as it is rendered.
+    // written; each frame's rows are then read as it is rendered. A file is closed again after
+    // the check and opened anew for its frame, so that any number of frames holds one file open
+    // at a time; standard input or a pipe cannot be read twice and stays open until its frame.
     std::vector<std::unique_ptr<DepthSource>> sources;
+    int firstWidth = 0, firstHeight = 0;
+    double firstPixelTall = 1;
     for (const std::string& input : inputs) {
-        sources.push_back(std::make_unique<DepthSource>());
-        if (Outcome failed = BeginDepthSource(input, *sources.back())) return failed;
+        auto source = std::make_unique<DepthSource>();
+        if (Outcome failed = BeginDepthSource(input, *source)) return failed;
+        if (sources.empty()) {
+            firstWidth = source->Width;
+            firstHeight = source->Height;
+            firstPixelTall = source->PixelTall;
+        }
+        struct stat st {};
+        const bool reopened = input != "-" && stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (reopened) source.reset();
+        sources.push_back(std::move(source));
     }
-    const DepthSource& first = *sources.front();
-    const int width = SirdsOutputWidth(options, first.Width);
+    const int width = SirdsOutputWidth(options, firstWidth);
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return OtherFailure(SirdsErrorText(error));
-    const int rows = SirdsPictureRows(first.Width, first.Height, width, first.PixelTall);
+    const int rows = SirdsPictureRows(firstWidth, firstHeight, width, firstPixelTall);
     const int64_t height = int64_t{rows} + SirdsGuideRows(settings);
     if (width > MaxGifSide || height > MaxGifSide || height * width > MaxFramePixels) {
         return WriteFailure(output, "a frame would be " + std::to_string(width) + " x " +
@@ -87,6 +101,10 @@ Outcome RunSirdsAnimation(const RenderOptions& given) {
     SirdsStream stream(width, rows, colors.Textured, options.Threads);
     for (size_t i = 0; i < sources.size(); ++i) {
         settings.Seed = AnimationFrameSeed(seed, static_cast<int>(i), options.FreshDots);
+        if (!sources[i]) {
+            sources[i] = std::make_unique<DepthSource>();
+            if (Outcome failed = BeginDepthSource(inputs[i], *sources[i])) return failed;
+        }
         if (Outcome failed = BeginGifFrame(writer, delay)) return failed;
         if (Outcome failed = StreamSirdsPicture(stream, settings, *sources[i], paint, sink)) {
             return failed;

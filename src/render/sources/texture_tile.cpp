@@ -47,9 +47,18 @@ Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& t
     tile.Width = reader.Width;
     tile.Height = reader.Height;
     const size_t count = static_cast<size_t>(tile.Width) * tile.Height;
+    // A tile is held whole, so it is held to the size of a picture read whole; and it grows a
+    // row at a time as its rows come, so a header that claims more than the file holds costs
+    // nothing before the data runs out.
+    if (count > static_cast<size_t>(MaxPicturePixels)) {
+        return ReadFailure(name, "a tile of " + std::to_string(tile.Width) + " x " +
+                                     std::to_string(tile.Height) + " pixels, more than " +
+                                     std::to_string(MaxPicturePixels) + "; take a smaller tile");
+    }
     std::vector<uint16_t> rgba(static_cast<size_t>(tile.Width) * 4);
-    tile.Pixels.resize(count);
+    tile.Pixels.clear();
     for (int y = 0; y < tile.Height; ++y) {
+        tile.Pixels.resize(static_cast<size_t>(y + 1) * tile.Width);
         if (Outcome failed = ReadPngRow(reader, rgba.data())) return failed;
         for (int x = 0; x < tile.Width; ++x) {
             const uint16_t* p = &rgba[static_cast<size_t>(x) * 4];
