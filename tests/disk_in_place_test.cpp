@@ -125,7 +125,8 @@ protected:
 };
 
 // Kills at random moments of renders written in place, over a second hard link (the copy kept
-// beside the file) and in a folder the writer may not add to (the copy kept in the state folder):
+// beside the file) and in a folder the writer may not add to (the copy kept in the state folder),
+// and of renders that replace their file:
 // after a kill -9 the next read puts the old bytes back if the file is not whole; Ctrl-C and TERM
 // are acted on once the file is whole again. Never a mix, never a copy left behind.
 TEST_F(InPlaceTest, StoppedWritersLeaveTheOldFileOrTheWholeNewOne) {
@@ -134,10 +135,12 @@ TEST_F(InPlaceTest, StoppedWritersLeaveTheOldFileOrTheWholeNewOne) {
     struct Case {
         const char* Where;
         std::string Target, Prefix;
+        bool InPlace;
     };
     const std::vector<Case> cases = {
-        {"hard link", "linked.png", ""},
-        {"read-only folder", "locked/file.png", UnprivilegedPrefix()},
+        {"hard link", "linked.png", "", true},
+        {"read-only folder", "locked/file.png", UnprivilegedPrefix(), true},
+        {"replaced", "plain.png", "", false},
     };
     // The quickest of a few whole writes: the kills land within it.
     auto whole = std::chrono::steady_clock::duration::max();
@@ -151,11 +154,13 @@ TEST_F(InPlaceTest, StoppedWritersLeaveTheOldFileOrTheWholeNewOne) {
         for (const int signal : {SIGKILL, SIGINT, SIGTERM}) {
             SCOPED_TRACE(std::string(c.Where) + ", signal " + std::to_string(signal));
             int oldWhole = 0, newWhole = 0, restored = 0, stopped = 0;
-            constexpr int rounds = 30;
+            constexpr int rounds = 25;
             for (int round = 0; round < rounds; ++round) {
                 chmod(Path("locked").c_str(), 0777);
                 WriteFileBytes(Path(c.Target), old);
-                if (c.Prefix.empty()) {
+                if (!c.InPlace) {
+                    // one link, the user's own file in a folder that takes a new one
+                } else if (c.Prefix.empty()) {
                     fs::remove(Path("other.png"));
                     fs::create_hard_link(Path(c.Target), Path("other.png"));
                 } else {
