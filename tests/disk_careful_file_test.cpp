@@ -67,15 +67,6 @@ ImageBlock SomeDrawing() {
     return block;
 }
 
-// A picture of colour indices written as a PNG: a depth picture for the companion.
-void WriteDepthPng(const std::string& path, int width, int height) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>((x / 7 + y / 5) % 16);
-    ASSERT_TRUE(WriteIndexedPng(path, pixels.data(), width, height));
-}
-
 class CarefulFileTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -45,14 +45,6 @@ ImageBlock Drawing(int n) {
     return block;
 }
 
-void WriteDepthPng(const std::string& path, int width, int height) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>((x / 9 + y / 6) % 16);
-    ASSERT_TRUE(WriteIndexedPng(path, pixels.data(), width, height));
-}
-
 // Starts a command line with sh in dir; the shell becomes the command (exec), so a signal sent to
 // the returned process reaches the writer itself.
 pid_t Start(const std::string& dir, const std::string& line) {

@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "gfx/graph.h"
+#include "platform/png.h"
 #include "platform/replay/replay.h"
 #include "render/cli/command_line.h"
 #include "widgets/frames.h"
@@ -331,4 +332,13 @@ int RunRender(const std::vector<std::string>& args, std::string* err) {
     const std::string text = testing::internal::GetCapturedStderr();
     if (err != nullptr) *err = text;
     return code;
+}
+
+void WriteDepthPng(const std::string& path, int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>((x / 7 + y / 5) % 16);
+    if (!WriteIndexedPng(path, pixels.data(), width, height))
+        throw std::runtime_error("cannot write " + path);
 }

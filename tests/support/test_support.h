@@ -70,6 +70,10 @@ int RunRender(const std::vector<std::string>& args, std::string* err = nullptr);
 // The companion quorvantis-render as built beside the replay tool.
 std::string RenderBin();
 
+// A depth picture for the companion: width x height colour indices in diagonal bands of every
+// colour, written as a PNG; throws when it cannot be written.
+void WriteDepthPng(const std::string& path, int width, int height);
+
 // A file's bytes; throws when it cannot be read. WriteFileBytes throws when the file cannot be
 // written whole.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
