@@ -271,9 +271,9 @@ TEST_F(InPlaceTest, TwoWritersInPlaceNeverMix) {
     EXPECT_EQ(Copies(), std::vector<std::string>{});
 }
 
-// The killed program's Save over a file in place: the next read finds it whole, its old bytes put
-// back where the kill left it half-written.
-TEST_F(InPlaceTest, AKilledSaveInPlaceIsPutBackByTheNextRead) {
+// The killed program's Save over a file in place: the next read or write finds it whole, its old
+// bytes put back where the kill left it half-written.
+TEST_F(InPlaceTest, AKilledSaveInPlaceIsPutBackByTheNextReadOrWrite) {
     const ImageBlock old = Drawing(1), fresh = Drawing(2);
     int restored = 0;
     constexpr int rounds = 40;
@@ -301,6 +301,15 @@ TEST_F(InPlaceTest, AKilledSaveInPlaceIsPutBackByTheNextRead) {
         kill(child, SIGKILL);
         Wait(child);
         if (ReadFileBytes(Path("a.sav")) != old && ReadFileBytes(Path("a.sav")) != fresh) ++restored;
+        if (round % 2 == 1) {
+            // The next write finds the copy too, puts the old bytes back first, then writes.
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(WriteDrawingFile(Path("a.sav"), fresh));
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(ReadFileBytes(Path("b.sav")), fresh);
+            ASSERT_EQ(Copies(), std::vector<std::string>{}) << "round " << round;
+            continue;
+        }
         ImageBlock read;
         std::string reason;
         testing::internal::CaptureStderr();
