@@ -64,8 +64,16 @@ int Wait(pid_t child) {
     return status;
 }
 
-// The next read of the file, as any run of ours opens it, with what it reported.
-std::string ReadThroughCarefulReader(const std::string& path) {
+// The next read of the file, as any run of ours opens it, with what it reported: in this process,
+// or with a command prefix (a user's) by the companion reading it.
+std::string ReadThroughCarefulReader(const std::string& path, const std::string& prefix = "") {
+    if (!prefix.empty()) {
+        const std::string err = path + ".err";
+        RunBash(prefix + " '" + RenderBin() + "' depth '" + path + "' /dev/null 2>'" + err + "'");
+        const std::string said = ReadText(err);
+        std::remove(err.c_str());
+        return said;
+    }
     testing::internal::CaptureStderr();
     int fd = -1;
     std::string reason;
@@ -171,13 +179,14 @@ TEST_F(InPlaceTest, StoppedWritersLeaveTheOldFileOrTheWholeNewOne) {
                 }
                 std::vector<uint8_t> now = ReadFileBytes(Path(c.Target));
                 if (signal == SIGKILL && now != old && now != fresh) {
-                    const std::string report = ReadThroughCarefulReader(Path(c.Target));
+                    // The writer's user reads it next: a copy is put back by its own maker.
+                    const std::string report = ReadThroughCarefulReader(Path(c.Target), c.Prefix);
                     EXPECT_NE(report.find("its old bytes were put back"), std::string::npos)
                         << report;
                     now = ReadFileBytes(Path(c.Target));
                     ++restored;
                 } else if (signal == SIGKILL) {
-                    ReadThroughCarefulReader(Path(c.Target));  // a copy left is removed
+                    ReadThroughCarefulReader(Path(c.Target), c.Prefix);  // a copy left is removed
                 }
                 ASSERT_TRUE(now == old || now == fresh) << "round " << round << ": a mix";
                 (now == old ? oldWhole : newWhole)++;
@@ -362,6 +371,35 @@ TEST_F(InPlaceTest, SaveKeepsAccessListsAndAttributes) {
     ASSERT_GT(size, 0);
     kept.resize(static_cast<size_t>(size));
     EXPECT_EQ(kept, acl);
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of its old bytes is put back into a file only when this user or the file's owner made
+// it: a file of a copy's name that someone else left in a shared folder is passed over.
+TEST_F(InPlaceTest, OnlyACopyByTheUserOrTheFilesOwnerIsPutBack) {
+    if (geteuid() != 0) GTEST_SKIP() << "a copy of another user's needs root to be set up";
+    const std::vector<uint8_t> planted(300, 0x66), now(400, 0x11);
+    for (const bool others : {true, false}) {
+        SCOPED_TRACE(others ? "the copy is someone else's" : "the copy is the user's own");
+        WriteFileBytes(Path("victim.sav"), now);
+        int fd = open(Path("victim.sav").c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        InPlaceCopy copy;
+        std::string reason;
+        ASSERT_TRUE(KeepInPlaceCopy(Path("victim.sav"), fd, planted, copy, reason)) << reason;
+        close(copy.Fd);
+        close(fd);
+        if (others) {
+            ASSERT_EQ(chown(copy.Path.c_str(), NobodyId, NobodyId), 0);
+        }
+        ReadThroughCarefulReader(Path("victim.sav"));
+        EXPECT_EQ(ReadFileBytes(Path("victim.sav")), others ? now : planted);
+        EXPECT_EQ(fs::exists(copy.Path), others);
+        fs::remove(copy.Path);
+    }
 }
 
 }  // namespace

@@ -224,12 +224,15 @@ static bool ReadWhole(int fd, std::vector<uint8_t>& bytes, uint64_t& sum) {
 
 // One copy found for the file (device, inode) open at fd under the lock, dealt with.
 static void RecoverFrom(const std::string& name, int fd, bool writable, const std::string& copyName,
-                        dev_t device, ino_t inode) {
+                        dev_t device, ino_t inode, uid_t fileOwner) {
     const int in = open(copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) return;
     struct stat st {};
     CopyHeader header{};
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Only a copy made by this user or by the file's owner is put back: in a folder others may
+    // write, anyone could leave a file of that name to have their bytes written into the file.
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_uid != geteuid() && st.st_uid != fileOwner)) {
         close(in);
         return;
     }
@@ -308,7 +311,8 @@ void RecoverInPlaceCopy(const std::string& name) {
         return;
     }
     for (const std::string& candidate : candidates) {
-        if (!candidate.empty()) RecoverFrom(name, fd, writable, candidate, st.st_dev, st.st_ino);
+        if (!candidate.empty())
+            RecoverFrom(name, fd, writable, candidate, st.st_dev, st.st_ino, opened.st_uid);
     }
     close(fd);
 }

@@ -41,9 +41,10 @@ bool KeepInPlaceCopy(const std::string& target, int fd, const std::vector<uint8_
 void DropInPlaceCopy(InPlaceCopy& copy, bool newWhole, uint64_t newSize, uint64_t newSum);
 
 // Looks for a copy that a killed writer left of the file name (beside it or in the state
-// folder). Under the file's lock, a file that is neither its old bytes nor the new ones the
-// writer finished is given its old bytes back; the copy is then removed. What was done is
-// reported on standard error. Nothing happens while another writer holds the file's lock.
+// folder) and made by this user or the file's owner. Under the file's lock, a file that is neither
+// its old bytes nor the new ones the writer finished is given its old bytes back; the copy is then
+// removed. What was done is reported on standard error. Nothing happens while another writer
+// holds the file's lock.
 void RecoverInPlaceCopy(const std::string& name);
 
 // Catchable stopping signals (INT, TERM, HUP, QUIT) held off while a file is written in place:
