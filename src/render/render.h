@@ -30,6 +30,11 @@ constexpr int MaxScale = 16;
 constexpr int MaxPictureSide = 20000;
 constexpr long MaxPicturePixels = 16L * 1024 * 1024;
 
+// The format a picture is written in: a PNG, or one of netpbm's (PBM black and white, PGM grey,
+// PPM colour, PAM any of them). FromName: by the output's name, .pbm, .pgm, .ppm or .pam in any
+// case, else a PNG.
+enum class PictureFormat { FromName, Png, Pbm, Pgm, Ppm, Pam };
+
 // A grey picture, one byte a pixel (0 black .. 255 white), rows top first.
 struct GreyPicture {
     int Width = 0;

@@ -246,7 +246,7 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
     if (!written) return writeError;
     // A PNG is read to its end, so a picture damaged after its last row used is refused too.
     if (read && source.Png) {
-        readError = FinishPngRead(source.Reader);
+        readError = FinishPictureRead(source.Reader);
         read = !readError;
     }
     if (!read) return readError;

@@ -1,4 +1,4 @@
-// Depth sources: a drawing file's canvas through the program's own Load, or a PNG's grey rows.
+// Depth sources: a drawing file's canvas through the program's own Load, or a picture's grey rows.
 #include "render/sources/depth_source.h"
 
 #include <unistd.h>
@@ -24,9 +24,9 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
     if (Outcome failed = OpenPictureInput(name, "a drawing file or a picture", fd, start, got)) {
         return failed;
     }
-    if (HasPngSignature(start, got)) {
+    if (HasPngSignature(start, got) || HasNetpbmMagic(start, got)) {
         if (Outcome failed =
-                BeginPngReadOn(source.Reader, fd, start, got, name, PngRowForm::Depth)) {
+                BeginPictureReadOn(source.Reader, fd, start, got, name, PngRowForm::Depth)) {
             return failed;
         }
         source.Png = true;
@@ -70,8 +70,8 @@ Outcome DepthSourceRow(DepthSource& source, int y) {
     } else {
         const bool eight = source.Reader.Form == PngRowForm::Grey8;
         while (source.Reader.NextRow <= y) {
-            if (Outcome failed = eight ? ReadPngRow(source.Reader, source.Grey8.data())
-                                       : ReadPngRow(source.Reader, source.Grey16.data())) {
+            if (Outcome failed = eight ? ReadPictureRow(source.Reader, source.Grey8.data())
+                                       : ReadPictureRow(source.Reader, source.Grey16.data())) {
                 return failed;
             }
         }

@@ -1,5 +1,5 @@
 // The depth of a stereogram's input, a row at a time: a drawing file as the screen shows it, or a
-// grey PNG of any size as its rows are read.
+// grey picture (PNG or netpbm) of any size as its rows are read.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "render/render.h"
-#include "render/sources/png_reader.h"
+#include "render/sources/picture_reader.h"
 
 // The depth value z (0 the far plane .. 1 the near) the sirds command gives a colour of a drawing:
 // 0 for the background, (16 - c) / 8 for colours 8..15 (colour 15 an eighth of the way, colour 8
 // the near plane), as the program's rule spaces them, and 1 for colours 1..7.
 float DrawingColorDepth(uint8_t color);
 
-// The input as depth, a row at a time: a drawing's canvas, held whole (it is small), or a PNG's
+// The input as depth, a row at a time: a drawing's canvas, held whole (it is small), or a picture's
 // rows read in turn as grey, 8 bits a value when the picture holds no more, else 16. A pixel is
 // PixelTall times as tall as wide (a drawing as the screen shows it).
 struct DepthSource {
@@ -23,7 +23,7 @@ struct DepthSource {
     bool Png = false;
     CanvasPixels Canvas;
     float ColorDepth[256] = {};
-    PngRowReader Reader;
+    PictureRowReader Reader;
     std::vector<uint8_t> Grey8;
     std::vector<uint16_t> Grey16;
     std::vector<float> Row;  // the depth of row Held
