@@ -1,5 +1,5 @@
 // Fuzz target: any bytes as the grey depth picture of `quorvantis-render depth`, read by
-// ReadGreyPng (and row by row in 16 bits, as sirds reads it), fitted into the canvas by
+// ReadGreyPicture (and row by row in 16 bits, as sirds reads it), fitted into the canvas by
 // DepthCanvas and captured as the drawing's block.
 // Checks that a refused picture leaves the caller's picture untouched and says why, that an
 // accepted one stays within the size limits with one grey byte a pixel, that the fitted canvas
@@ -18,6 +18,7 @@
 #include "gfx/graph.h"
 #include "render/faithful/faithful.h"
 #include "render/render.h"
+#include "render/sources/picture_reader.h"
 #include "render/sources/png_reader.h"
 
 static uint32_t Crc32(const uint8_t* bytes, size_t size) {
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = ScratchPath("depth.png");
     // A picture already holding something: a refused read must leave it so.
     GreyPicture picture{3, 2, std::vector<uint8_t>(6, 77)};
-    if (const Outcome failed = ReadGreyPng(path, picture)) {
+    if (const Outcome failed = ReadGreyPicture(path, picture)) {
         const std::string error = FailureMessage(*failed);
         if (picture.Width != 3 || picture.Height != 2 ||
             picture.Pixels != std::vector<uint8_t>(6, 77))

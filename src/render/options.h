@@ -50,7 +50,7 @@ struct RenderOptions {
     bool Aspect = false;
     bool SquarePixels = false;
     PictureFormat Format = PictureFormat::FromName;  // --format: the output's, else by its name
-    EngineOptions Engine;  // sirds, decode and text
+    EngineOptions Engine;                            // sirds, decode and text
 };
 
 // The seed of the random dots: --seed, or the time of day.

@@ -13,7 +13,8 @@
 #include "stereo/stereogram.h"
 
 // The canvas of page 0 that a drawing file holds and the dot field's origin on page 1 are the
-// screen's (base/screen_geometry.h): CanvasLeft, CanvasTop, CanvasColumns x CanvasRows, FieldOrigin.
+// screen's (base/screen_geometry.h): CanvasLeft, CanvasTop, CanvasColumns x CanvasRows,
+// FieldOrigin.
 
 // The part of page 1 that --crop keeps: the dot field (x 80..559, y 55..294) and the two guide
 // marks above it (279..281 and 359..361, y 46..48). Nothing outside it is ever drawn but colour 0.

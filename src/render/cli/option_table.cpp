@@ -26,6 +26,15 @@ static constexpr unsigned Sirds = SirdsCommand, Decode = DecodeCommand;
 #define PUT(body) \
     [](RenderOptions& o, const OptionValue& v) -> Outcome { body return std::nullopt; }
 
+// --format: png, pbm, pgm, ppm or pam, any case.
+static Outcome PutFormat(RenderOptions& o, const OptionValue& v) {
+    o.Format = PictureFormatNamed(v.Text);
+    if (o.Format == PictureFormat::FromName) {
+        return UsageFailure("bad --format: " + v.Text + " (png, pbm, pgm, ppm or pam)");
+    }
+    return std::nullopt;
+}
+
 const std::vector<OptionRow> OptionTable = {
     {"--seed", "N", StereoCommand | StereoMapCommand | Sirds, OptionKind::Whole, 0, UINT32_MAX, 1,
      "seed", nullptr, PUT(o.Seed = static_cast<uint32_t>(v.Whole);),
@@ -120,14 +129,7 @@ const std::vector<OptionRow> OptionTable = {
      "sirds, decode: threads to work on, %r (0: one a processor);\n"
      "the bytes are the same for any N"},
     {"--format", "FMT", StereoMapCommand | Sirds | Decode | TextCommand, OptionKind::Text, 0, 0, 1,
-     nullptr, nullptr,
-     [](RenderOptions& o, const OptionValue& v) -> Outcome {
-         o.Format = PictureFormatNamed(v.Text);
-         if (o.Format == PictureFormat::FromName) {
-             return UsageFailure("bad --format: " + v.Text + " (png, pbm, pgm, ppm or pam)");
-         }
-         return std::nullopt;
-     },
+     nullptr, nullptr, PutFormat,
      "stereo-map, sirds, decode, text: the output's format, png, pbm\n"
      "(black and white), pgm (grey), ppm (colour) or pam, raw; by\n"
      "default by OUT's name (.pbm, .pgm, .ppm, .pam, else PNG), so give\n"

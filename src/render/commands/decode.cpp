@@ -26,5 +26,6 @@ Outcome RunDecode(const RenderOptions& given) {
     std::vector<uint8_t> grey(picture.Pixels.size());
     DecodeSirdsPicture(decode, picture.Pixels.data(), picture.Width, picture.Height, grey.data(),
                        options.Threads);
-    return WriteGreyPicture(output, given.Format, options.Settings.Dpi, grey.data(), picture.Width, picture.Height);
+    return WriteGreyPicture(output, given.Format, options.Settings.Dpi, grey.data(), picture.Width,
+                            picture.Height);
 }

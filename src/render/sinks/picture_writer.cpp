@@ -22,7 +22,7 @@ PictureFormat OutputFormatOf(const std::string& name, PictureFormat given) {
     }
     const PictureFormat named = PictureFormatNamed(name.substr(dot + 1));
     return named == PictureFormat::FromName || named == PictureFormat::Png ? PictureFormat::Png
-                                                                            : named;
+                                                                           : named;
 }
 
 static const char* FormatName(PictureFormat format) {

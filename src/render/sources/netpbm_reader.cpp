@@ -66,9 +66,11 @@ static int NextToken(NetpbmRowReader& reader, ReadStop& stop) {
 }
 
 // A decimal whole number of the header or of a plain picture's data, and the character after it
-// (put in *after); false when there is none or it is over 4294967295.
+// (put in *after, or the one found instead of a digit, -1 at the input's end); false when there is
+// none or it is over 4294967295.
 static bool ReadNumber(NetpbmRowReader& reader, ReadStop& stop, uint64_t& value, int* after) {
     int c = NextToken(reader, stop);
+    if (after != nullptr) *after = c;
     if (c < '0' || c > '9') return false;
     value = 0;
     while (c >= '0' && c <= '9') {
@@ -118,8 +120,8 @@ static std::string ReadPamHeader(NetpbmRowReader& reader, ReadStop& stop, uint64
         const std::string key = line.substr(at, keyEnd - at);
         at = std::min(line.find_first_not_of(" \t\r", keyEnd), line.size());
         std::string value = line.substr(at);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' ||
-                                  value.back() == '\r')) {
+        while (!value.empty() &&
+               (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) {
             value.pop_back();
         }
         if (key == "ENDHDR") {
@@ -147,15 +149,16 @@ static std::string ReadPamHeader(NetpbmRowReader& reader, ReadStop& stop, uint64
     static const struct {
         const char* Name;
         uint64_t Depth;
-    } known[] = {{"BLACKANDWHITE", 1}, {"GRAYSCALE", 1}, {"RGB", 3}, {"BLACKANDWHITE_ALPHA", 2},
-                 {"GRAYSCALE_ALPHA", 2}, {"RGB_ALPHA", 4}};
+    } known[] = {{"BLACKANDWHITE", 1},       {"GRAYSCALE", 1},       {"RGB", 3},
+                 {"BLACKANDWHITE_ALPHA", 2}, {"GRAYSCALE_ALPHA", 2}, {"RGB_ALPHA", 4}};
     for (const auto& k : known) {
         if (tupleType == k.Name && depth != k.Depth) {
             return "a bad header: TUPLTYPE " + tupleType + " with DEPTH " + std::to_string(depth);
         }
     }
     if (depth < 1 || depth > 4) {
-        return "DEPTH " + std::to_string(depth) + ": only grey, grey and alpha, RGB and RGB and "
+        return "DEPTH " + std::to_string(depth) +
+               ": only grey, grey and alpha, RGB and RGB and "
                "alpha pictures are read";
     }
     return {};
@@ -194,7 +197,8 @@ Outcome BeginNetpbmReadOn(NetpbmRowReader& reader, int fd, const uint8_t* start,
     reader.BlackIsOne = digit == '1' || digit == '4';
     if (wrong.empty() && (width == 0 || height == 0)) wrong = "a picture of no pixels";
     if (wrong.empty() && maxval == 0) wrong = "maxval 0";
-    if (wrong.empty() && maxval > 65535) wrong = "maxval " + std::to_string(maxval) + ", over 65535";
+    if (wrong.empty() && maxval > 65535)
+        wrong = "maxval " + std::to_string(maxval) + ", over 65535";
     if (!wrong.empty()) {
         if (!stop.Reason.empty()) wrong = stop.Reason;
         EndNetpbmRead(reader);
@@ -245,9 +249,10 @@ static bool ReadSamples(NetpbmRowReader& reader, std::string& why) {
     if (reader.Plain) {
         for (size_t i = 0; i < count; ++i) {
             uint64_t value = 0;
-            if (!ReadNumber(reader, stop, value, nullptr)) {
-                if (NextToken(reader, stop) < 0 && stop.Reason.empty()) return cutShort();
-                why = stop.Reason.empty() ? "a bad value in the data" : stop.Reason;
+            int after = 0;
+            if (!ReadNumber(reader, stop, value, &after)) {
+                if (after < 0) return cutShort();
+                why = "a bad value in the data";
                 return false;
             }
             if (value > reader.MaxVal) {

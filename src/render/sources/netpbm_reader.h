@@ -28,11 +28,11 @@ struct NetpbmRowReader {
     PngRowForm Form = PngRowForm::Grey8;
     int Width = 0, Height = 0;
     int NextRow = 0;
-    char Kind = 0;         // the magic number's digit, '1'..'7'
-    bool Plain = false;    // values written as decimal text (P1, P2, P3)
-    int Depth = 1;         // values a pixel in the file
-    unsigned MaxVal = 1;   // the largest value
-    bool BlackIsOne = false;  // PBM: 1 is black
+    char Kind = 0;               // the magic number's digit, '1'..'7'
+    bool Plain = false;          // values written as decimal text (P1, P2, P3)
+    int Depth = 1;               // values a pixel in the file
+    unsigned MaxVal = 1;         // the largest value
+    bool BlackIsOne = false;     // PBM: 1 is black
     std::vector<uint8_t> Input;  // bytes read from Fd; InputAt..InputEnd not yet taken
     size_t InputAt = 0, InputEnd = 0;
     std::vector<uint16_t> Samples;  // one row of the file's values

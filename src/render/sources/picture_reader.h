@@ -1,6 +1,6 @@
 // Pictures read a row at a time whatever their format: a PNG or a netpbm picture (PBM, PGM, PPM,
-// PAM), told apart by their first bytes, from a file, "-" or a pipe. The rows come in the same forms
-// (PngRowForm) either way, so a picture gives the same rows in any of them.
+// PAM), told apart by their first bytes, from a file, "-" or a pipe. The rows come in the same
+// forms (PngRowForm) either way, so a picture gives the same rows in any of them.
 #pragma once
 
 #include <cstddef>

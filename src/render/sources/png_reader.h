@@ -57,8 +57,8 @@ struct PngRowReader {
 };
 
 // count pixels of `channels` values each (grey, grey + alpha, RGB, RGBA, 8 or 16 bits a value) into
-// grey: colour weighted as the eye sees it, 299/587/114, then laid over black by its alpha. The rule
-// every reader of the companion turns a picture into grey by.
+// grey: colour weighted as the eye sees it, 299/587/114, then laid over black by its alpha. The
+// rule every reader of the companion turns a picture into grey by.
 void GreyFromValues(const uint8_t* values, int channels, int count, uint8_t* grey);
 void GreyFromValues(const uint16_t* values, int channels, int count, uint16_t* grey);
 

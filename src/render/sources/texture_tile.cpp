@@ -1,5 +1,5 @@
-// Texture tiles: read whole through the picture reader (PNG or netpbm) as 16-bit colour, laid over black, brought to
-// 8 bits, and given a palette of their colours.
+// Texture tiles: read whole through the picture reader (PNG or netpbm) as 16-bit colour, laid over
+// black, brought to 8 bits, and given a palette of their colours.
 #include "render/sources/texture_tile.h"
 
 #include <unistd.h>
