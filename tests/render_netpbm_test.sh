@@ -127,15 +127,18 @@ bad=(
 for row in "${bad[@]}"; do
     IFS='|' read -r file bytes says <<<"$row"
     printf "$bytes" >"$file"
+    # A picture cut short fails once rows are written: the output, PNG or netpbm, is abandoned.
     for command in "sirds --seed 1" "decode" "stereo-map --seed 1"; do
-        read -r -a words <<<"$command"
-        rm -f out.png
-        status=0
-        message=$("$render" "${words[0]}" "$file" out.png "${words[@]:1}" 2>&1) || status=$?
-        [ "$status" = 1 ] || fail "${words[0]} of $file: exit $status, not 1 ($message)"
-        [[ $message == *"$file"* && $message == *"$says"* ]] ||
-            fail "${words[0]} of $file: \"$message\" does not name the file and say \"$says\""
-        [ ! -e out.png ] || fail "${words[0]} of $file wrote out.png"
+        for output in out.png out.pam; do
+            read -r -a words <<<"$command"
+            rm -f "$output"
+            status=0
+            message=$("$render" "${words[0]}" "$file" "$output" "${words[@]:1}" 2>&1) || status=$?
+            [ "$status" = 1 ] || fail "${words[0]} of $file: exit $status, not 1 ($message)"
+            [[ $message == *"$file"* && $message == *"$says"* ]] ||
+                fail "${words[0]} of $file: \"$message\" does not name the file and say \"$says\""
+            [ ! -e "$output" ] || fail "${words[0]} of $file wrote $output"
+        done
     done
 done
 
