@@ -29,7 +29,7 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
                 BeginPictureReadOn(source.Reader, fd, start, got, name, PngRowForm::Depth)) {
             return failed;
         }
-        source.Png = true;
+        source.Picture = true;
         source.Width = source.Reader.Width;
         source.Height = source.Reader.Height;
         if (source.Reader.Form == PngRowForm::Grey8) {
@@ -64,7 +64,7 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
 
 Outcome DepthSourceRow(DepthSource& source, int y) {
     if (y == source.Held) return std::nullopt;
-    if (!source.Png) {
+    if (!source.Picture) {
         const uint8_t* colors = source.Canvas.data() + static_cast<size_t>(y) * source.Width;
         for (int x = 0; x < source.Width; ++x) source.Row[x] = source.ColorDepth[colors[x]];
     } else {

@@ -20,7 +20,7 @@ float DrawingColorDepth(uint8_t color);
 struct DepthSource {
     int Width = 0, Height = 0;
     double PixelTall = 1;
-    bool Png = false;
+    bool Picture = false;  // a PNG or netpbm picture, read a row at a time; else a drawing
     CanvasPixels Canvas;
     float ColorDepth[256] = {};
     PictureRowReader Reader;
@@ -30,10 +30,11 @@ struct DepthSource {
     int Held = -1;
 };
 
-// Opens the input ("-" too) and tells a drawing file from a PNG by its content: a drawing is read
-// whole, a PNG's header only. Nothing or the failure, naming the input.
+// Opens the input ("-" too) and tells a drawing file from a PNG or netpbm picture by its content: a
+// drawing is read whole, a picture's header only. Nothing or the failure, naming the input.
 Outcome BeginDepthSource(const std::string& name, DepthSource& source);
 
-// Makes source.Row the depth of row y, which is never above the row asked for before: a PNG's rows
-// are read in turn up to it, its greys v taken as v / 255 or v / 65535. Nothing or the failure.
+// Makes source.Row the depth of row y, which is never above the row asked for before: a picture's
+// rows are read in turn up to it, its greys v taken as v / 255 or v / 65535. Nothing or the
+// failure.
 Outcome DepthSourceRow(DepthSource& source, int y);
