@@ -50,7 +50,7 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
     if (read) return read;
     if (got + rest < DrawingFileSize || (bytes[0] | bytes[1] << 8) != DrawingWidthWord ||
         (bytes[2] | bytes[3] << 8) != DrawingHeightWord) {
-        return ReadFailure(name, "neither a drawing file nor a PNG picture");
+        return ReadFailure(name, "neither a drawing file nor a PNG or netpbm picture");
     }
     if (!OpenRenderGraphics()) return OtherFailure("graphics mode refused");
     source.Width = CanvasColumns;

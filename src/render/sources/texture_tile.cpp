@@ -38,7 +38,7 @@ Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& t
     if (Outcome failed = OpenPictureInput(name, "a picture", fd, start, got)) return failed;
     if (!HasPngSignature(start, got) && !HasNetpbmMagic(start, got)) {
         close(fd);
-        return ReadFailure(name, "not a PNG picture");
+        return ReadFailure(name, "not a PNG or netpbm picture");
     }
     PictureRowReader reader;
     if (Outcome failed = BeginPictureReadOn(reader, fd, start, got, name, PngRowForm::Rgba16)) {
