@@ -1,12 +1,12 @@
-// Fuzz target: any bytes as the grey depth picture of `quorvantis-render depth`, read by
-// ReadGreyPng (and row by row in 16 bits, as sirds reads it), fitted into the canvas by
+// Fuzz target: any bytes as a grey depth picture, PNG or netpbm, read by ReadGreyPicture as decode
+// reads it (and row by row in 16 bits, as sirds reads it), fitted into the canvas by
 // DepthCanvas and captured as the drawing's block.
 // Checks that a refused picture leaves the caller's picture untouched and says why, that an
 // accepted one stays within the size limits with one grey byte a pixel, that the fitted canvas
 // holds only colours 0 and 8..15, and that its block puts back as the same canvas without
 // touching anything outside the canvas on either page.
-// Every whole chunk's checksum is put right before the read, so that changed bytes reach the
-// chunk and image decoders instead of stopping at the checksum test.
+// Every whole chunk's checksum of a PNG is put right before the read, so that changed bytes reach
+// the chunk and image decoders instead of stopping at the checksum test.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +18,7 @@
 #include "gfx/graph.h"
 #include "render/faithful/faithful.h"
 #include "render/render.h"
-#include "render/sources/png_reader.h"
+#include "render/sources/picture_reader.h"
 
 static uint32_t Crc32(const uint8_t* bytes, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -46,12 +46,12 @@ static void RepairChecksums(std::vector<uint8_t>& png) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> png(data, data + size);
-    RepairChecksums(png);
+    if (png.size() >= 8 && png[0] == 0x89) RepairChecksums(png);
     WriteScratchFile("depth.png", png.data(), png.size());
     const std::string path = ScratchPath("depth.png");
     // A picture already holding something: a refused read must leave it so.
     GreyPicture picture{3, 2, std::vector<uint8_t>(6, 77)};
-    if (const Outcome failed = ReadGreyPng(path, picture)) {
+    if (const Outcome failed = ReadGreyPicture(path, picture)) {
         const std::string error = FailureMessage(*failed);
         if (picture.Width != 3 || picture.Height != 2 ||
             picture.Pixels != std::vector<uint8_t>(6, 77))
@@ -69,20 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same picture read in 16 bits, as sirds reads its depth: every row, the same size, and
     // each grey within rounding of the 8-bit one (v in 16 bits is about 257 times v in 8; the
     // 8-bit reading rounds its channels, their weighted sum and the alpha, at most 2 levels).
-    PngRowReader deep;
-    if (BeginPngRead(deep, path, PngRowForm::Grey16))
+    PictureRowReader deep;
+    if (BeginPictureRead(deep, path, PngRowForm::Grey16))
         FuzzFault("a picture read in 8 bits is refused in 16");
     if (deep.Width != picture.Width || deep.Height != picture.Height)
         FuzzFault("the picture has another size in 16 bits");
     std::vector<uint16_t> row(static_cast<size_t>(deep.Width));
     for (int y = 0; y < deep.Height; ++y) {
-        if (ReadPngRow(deep, row.data())) FuzzFault("a row read in 8 bits fails in 16");
+        if (ReadPictureRow(deep, row.data())) FuzzFault("a row read in 8 bits fails in 16");
         for (int x = 0; x < deep.Width; ++x) {
             const int eight = picture.Pixels[static_cast<size_t>(y) * picture.Width + x];
             if (std::abs(row[x] - eight * 257) > 3 * 257) FuzzFault("a grey differs in 16 bits");
         }
     }
-    if (FinishPngRead(deep)) FuzzFault("the end read in 8 bits fails in 16");
+    if (FinishPictureRead(deep)) FuzzFault("the end read in 8 bits fails in 16");
 
     const CanvasPixels canvas = DepthCanvas(picture);
     if (canvas.size() != static_cast<size_t>(CanvasColumns) * CanvasRows)

@@ -214,6 +214,18 @@ int main(int argc, char** argv) {
         WritePngSeed(depth, "rgba8-interlaced.png", {8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8, true});
         WritePngSeed(depth, "wide.png", {200, 1, PNG_COLOR_TYPE_GRAY, 8});
         WritePngSeed(depth, "tall.png", {1, 120, PNG_COLOR_TYPE_PALETTE, 8});
+        WriteText(depth, "plain.pbm", "P1\n# a comment\n5 2\n01010\n1 0 1 0 1\n");
+        WriteText(depth, "raw.pbm", "P4\n9 2\n\xff\x80\x01\x7f");
+        WriteText(depth, "plain16.pgm", "P2\n3 2\n65535\n0 300 65535\n1 2 40000\n");
+        WriteText(depth, "raw.pgm", "P5\n3 2\n15\nABCDEF");
+        WriteText(depth, "plain.ppm", "P3\n2 1\n255\n255 0 7  0 128 255\n");
+        WriteText(depth, "raw16.ppm", "P6\n1 2\n1000\nABCDEFGHIJKL");
+        WriteText(depth, "rgba.pam",
+                  "P7\nWIDTH 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
+                  "abcdefgh");
+        WriteText(depth, "bw.pam",
+                  "P7\nWIDTH 3\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nENDHDR\n"
+                  "\x01\x01\x01");
 
         const fs::path scripts = out / "replay_script";
         WriteText(scripts, "inputs.txt",

@@ -15,7 +15,7 @@ packages=(
   libbenchmark-dev                     # benchmarks
   libspng-dev                          # libspng, measured beside libpng on our rows (bench/png_codec_bench)
   xvfb xdotool x11-apps imagemagick    # the real window tested under a virtual X server
-  netpbm                               # pamstereogram, the peer our generator is measured against
+  netpbm                               # pamstereogram, the peer our generator is measured against; its converters test our netpbm pictures
   python3 libxtst6                     # the benchmarks' timing of frames through Xlib, pointer moves through XTest
   time                                 # GNU time: peak memory of each process the benchmarks run
   clang libclang-rt-14-dev             # libFuzzer, for the fuzz targets

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/render.h"
+#include "render/sources/picture_reader.h"
 #include "render/sources/png_reader.h"
 #include "test_support.h"
 
@@ -53,7 +54,7 @@ TEST(FuzzDepthPng, HugeDeclaredChunkReservesNothing) {
     GreyPicture picture;
     LargestAllocation = 0;
     Watching = true;
-    const Outcome failed = ReadGreyPng(path, picture);
+    const Outcome failed = ReadGreyPicture(path, picture);
     Watching = false;
     ASSERT_TRUE(failed);
     const std::string error = FailureMessage(*failed);
@@ -104,7 +105,7 @@ TEST(FuzzDepthPng, SkippedChunksLeaveTransparencyAndPixels) {
     ASSERT_TRUE(written);
 
     GreyPicture picture;
-    const Outcome failed = ReadGreyPng(path, picture);
+    const Outcome failed = ReadGreyPicture(path, picture);
     ASSERT_FALSE(failed) << FailureMessage(*failed);
     EXPECT_EQ(picture.Width, 3);
     EXPECT_EQ(picture.Height, 1);

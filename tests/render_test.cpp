@@ -20,6 +20,7 @@
 #include "render/faithful/faithful.h"
 #include "render/sinks/gif_writer.h"
 #include "render/sinks/png_writer.h"
+#include "render/sources/picture_reader.h"
 #include "render/sources/png_reader.h"
 #include "state/state.h"
 #include "stereo/random.h"
@@ -540,7 +541,7 @@ TEST(RenderDepth, ReadsEveryPngKindAsGrey) {
         const std::string path = dir + "/" + c.Name + ".png";
         WriteTestPng(path, W, H, c.Format, c.Data);
         GreyPicture picture;
-        const Outcome failed = ReadGreyPng(path, picture);
+        const Outcome failed = ReadGreyPicture(path, picture);
         ASSERT_FALSE(failed) << FailureMessage(*failed);
         EXPECT_EQ(picture.Width, W);
         EXPECT_EQ(picture.Height, H);
@@ -562,7 +563,7 @@ TEST(RenderDepth, ReadsEveryPngKindAsGrey) {
     WriteTestPng(dir + "/colour.png", 4, 1, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}},
                  {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 0});
     GreyPicture picture;
-    const Outcome failed = ReadGreyPng(dir + "/colour.png", picture);
+    const Outcome failed = ReadGreyPicture(dir + "/colour.png", picture);
     ASSERT_FALSE(failed) << FailureMessage(*failed);
     EXPECT_EQ(picture.Pixels, (std::vector<uint8_t>{76, 150, 29, 0}));
 }

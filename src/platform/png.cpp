@@ -80,6 +80,10 @@ static bool StartEncoding(PngEncoder* encoder, const PngLayout* layout, const pn
     if (layout->Kind == PngKind::Palette)
         png_set_PLTE(encoder->Png, encoder->Info, palette, colors);
     if (layout->Unfiltered) png_set_filter(encoder->Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    if (layout->PixelsPerMetre > 0) {
+        png_set_pHYs(encoder->Png, encoder->Info, layout->PixelsPerMetre, layout->PixelsPerMetre,
+                     PNG_RESOLUTION_METER);
+    }
     if (layout->CompressionLevel >= 0) {
         png_set_compression_level(encoder->Png, layout->CompressionLevel);
     }

@@ -41,6 +41,7 @@ struct PngLayout {
     std::vector<PngColor> Palette;  // 2..256 entries, stored in the fewest bits that hold them
     bool Unfiltered = false;        // every row without a filter, asked of libpng in so many words
     int CompressionLevel = -1;      // zlib's, -1 for its default
+    uint32_t PixelsPerMetre = 0;    // the print's resolution in a pHYs chunk; 0 for none
 };
 
 // The one PNG encoder, for the pages' pictures and the companion's: rows in, the file's bytes out

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "render/render.h"
 #include "sirds/sirds.h"
 
 // Which of the engine's commands a command of the companion is, if any.
@@ -48,7 +49,8 @@ struct RenderOptions {
     bool Crop = false;
     bool Aspect = false;
     bool SquarePixels = false;
-    EngineOptions Engine;  // sirds, decode and text
+    PictureFormat Format = PictureFormat::FromName;  // --format: the output's, else by its name
+    EngineOptions Engine;                            // sirds, decode and text
 };
 
 // The seed of the random dots: --seed, or the time of day.

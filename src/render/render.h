@@ -13,7 +13,8 @@
 #include "stereo/stereogram.h"
 
 // The canvas of page 0 that a drawing file holds and the dot field's origin on page 1 are the
-// screen's (base/screen_geometry.h): CanvasLeft, CanvasTop, CanvasColumns x CanvasRows, FieldOrigin.
+// screen's (base/screen_geometry.h): CanvasLeft, CanvasTop, CanvasColumns x CanvasRows,
+// FieldOrigin.
 
 // The part of page 1 that --crop keeps: the dot field (x 80..559, y 55..294) and the two guide
 // marks above it (279..281 and 359..361, y 46..48). Nothing outside it is ever drawn but colour 0.
@@ -29,6 +30,11 @@ constexpr int MaxScale = 16;
 // commands that stream their rows have no such count.
 constexpr int MaxPictureSide = 20000;
 constexpr long MaxPicturePixels = 16L * 1024 * 1024;
+
+// The format a picture is written in: a PNG, or one of netpbm's (PBM black and white, PGM grey,
+// PPM colour, PAM any of them). FromName: by the output's name, .pbm, .pgm, .ppm or .pam in any
+// case, else a PNG.
+enum class PictureFormat { FromName, Png, Pbm, Pgm, Ppm, Pam };
 
 // A grey picture, one byte a pixel (0 black .. 255 white), rows top first.
 struct GreyPicture {

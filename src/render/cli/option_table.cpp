@@ -17,6 +17,7 @@
 #include "render/commands/stereo_map.h"
 #include "render/commands/text.h"
 #include "render/render.h"
+#include "render/sinks/picture_writer.h"
 #include "sirds/sirds.h"
 
 static constexpr unsigned Sirds = SirdsCommand, Decode = DecodeCommand;
@@ -24,6 +25,15 @@ static constexpr unsigned Sirds = SirdsCommand, Decode = DecodeCommand;
 // Shorthands for the rows: what each kind of option puts where.
 #define PUT(body) \
     [](RenderOptions& o, const OptionValue& v) -> Outcome { body return std::nullopt; }
+
+// --format: png, pbm, pgm, ppm or pam, any case.
+static Outcome PutFormat(RenderOptions& o, const OptionValue& v) {
+    o.Format = PictureFormatNamed(v.Text);
+    if (o.Format == PictureFormat::FromName) {
+        return UsageFailure("bad --format: " + v.Text + " (png, pbm, pgm, ppm or pam)");
+    }
+    return std::nullopt;
+}
 
 const std::vector<OptionRow> OptionTable = {
     {"--seed", "N", StereoCommand | StereoMapCommand | Sirds, OptionKind::Whole, 0, UINT32_MAX, 1,
@@ -118,6 +128,12 @@ const std::vector<OptionRow> OptionTable = {
      PUT(o.Engine.Threads = static_cast<int>(v.Whole);),
      "sirds, decode: threads to work on, %r (0: one a processor);\n"
      "the bytes are the same for any N"},
+    {"--format", "FMT", StereoMapCommand | Sirds | Decode | TextCommand, OptionKind::Text, 0, 0, 1,
+     nullptr, nullptr, PutFormat,
+     "stereo-map, sirds, decode, text: the output's format, png, pbm\n"
+     "(black and white), pgm (grey), ppm (colour) or pam, raw; by\n"
+     "default by OUT's name (.pbm, .pgm, .ppm, .pam, else PNG), so give\n"
+     "it for -. Inputs may be PNG or netpbm (P1..P7), told by content"},
     {"--help", nullptr, ~0u, OptionKind::Help, 0, 0, 1, nullptr, nullptr, nullptr, "this text"},
 };
 
@@ -126,7 +142,12 @@ const std::vector<OptionRow> OptionTable = {
 // sirds writes a still picture or, to a GIF or from several inputs, an animation.
 static Outcome RunSirdsPictures(const RenderOptions& options) {
     const std::vector<std::string> inputs(options.Files.begin(), options.Files.end() - 1);
-    if (IsAnimationOutput(inputs, options.Files.back())) return RunSirdsAnimation(options);
+    if (IsAnimationOutput(inputs, options.Files.back())) {
+        if (options.Format != PictureFormat::FromName) {
+            return UsageFailure("--format is for a still picture; an animation is a GIF");
+        }
+        return RunSirdsAnimation(options);
+    }
     return RunSirds(options);
 }
 

@@ -7,7 +7,7 @@
 #include "render/failure.h"
 #include "render/render.h"
 #include "render/sinks/pictures.h"
-#include "render/sources/png_reader.h"
+#include "render/sources/picture_reader.h"
 #include "sirds/sirds.h"
 
 Outcome RunDecode(const RenderOptions& given) {
@@ -15,7 +15,7 @@ Outcome RunDecode(const RenderOptions& given) {
     const std::string& output = given.Files[1];
     const EngineOptions& options = given.Engine;
     GreyPicture picture;
-    if (Outcome failed = ReadGreyPng(input, picture)) return failed;
+    if (Outcome failed = ReadGreyPicture(input, picture)) return failed;
     const SirdsDecodeSettings decode = DecodeSettingsOf(options);
     if (CheckSirdsDecodeSettings(decode, picture.Width) != SirdsError::None) {
         return ReadFailure(input, std::to_string(picture.Width) +
@@ -26,5 +26,6 @@ Outcome RunDecode(const RenderOptions& given) {
     std::vector<uint8_t> grey(picture.Pixels.size());
     DecodeSirdsPicture(decode, picture.Pixels.data(), picture.Width, picture.Height, grey.data(),
                        options.Threads);
-    return WriteGreyPicture(output, grey.data(), picture.Width, picture.Height);
+    return WriteGreyPicture(output, given.Format, options.Settings.Dpi, grey.data(), picture.Width,
+                            picture.Height);
 }

@@ -6,7 +6,7 @@
 
 #include "render/failure.h"
 #include "render/pipeline/sirds_stream.h"
-#include "render/sinks/png_writer.h"
+#include "render/sinks/picture_writer.h"
 #include "render/sources/depth_source.h"
 #include "render/sources/texture_tile.h"
 #include "sirds/sirds.h"
@@ -43,18 +43,20 @@ Outcome RunSirds(const RenderOptions& given) {
     }
     const SirdsPaint paint = SirdsPaintOf(settings, textured ? &tile : nullptr);
 
-    PngRowWriter writer;
-    const Outcome begun =
-        paint.Rgb ? BeginPngRgbRows(writer, output, width, guideRows + rows)
-                  : BeginPngRows(writer, output, width, guideRows + rows,
-                                 textured ? tile.Colors : EnginePalette(settings.Colors),
-                                 textured ? PngDeflate::Small : PngDeflate::Quick);
-    if (begun) return begun;
+    PictureRows picture;
+    picture.Width = width;
+    picture.Height = guideRows + rows;
+    picture.Rgb = paint.Rgb;
+    if (!paint.Rgb) picture.Palette = textured ? tile.Colors : EnginePalette(settings.Colors);
+    if (!textured) picture.Deflate = PngDeflate::Quick;
+    picture.Dpi = settings.Dpi;
+    PictureRowWriter writer;
+    if (Outcome begun = BeginPictureRows(writer, output, given.Format, picture)) return begun;
     SirdsStream stream(width, rows, textured, options.Threads);
     if (Outcome failed = StreamSirdsPicture(
             stream, settings, source, paint,
-            [&writer](const uint8_t* row) { return WritePngRow(writer, row); })) {
+            [&writer](const uint8_t* row) { return WritePictureRow(writer, row); })) {
         return failed;
     }
-    return FinishPngRows(writer);
+    return FinishPictureRows(writer);
 }

@@ -7,14 +7,14 @@
 #include "render/failure.h"
 #include "render/faithful/faithful.h"
 #include "render/render.h"
-#include "render/sinks/png_writer.h"
-#include "render/sources/png_reader.h"
+#include "render/sinks/picture_writer.h"
+#include "render/sources/picture_reader.h"
 
 Outcome RunStereoMap(const RenderOptions& options) {
     const std::string& input = options.Files[0];
     const std::string& output = options.Files[1];
-    PngRowReader reader;
-    if (Outcome failed = BeginPngRead(reader, input, PngRowForm::Grey8)) return failed;
+    PictureRowReader reader;
+    if (Outcome failed = BeginPictureRead(reader, input, PngRowForm::Grey8)) return failed;
     MapStereogramRows field;
     BeginMapStereogram(field, reader.Width, reader.Height, SeedOf(options));
     const int scale = options.Scale;
@@ -23,8 +23,12 @@ Outcome RunStereoMap(const RenderOptions& options) {
     const std::vector<PngColor> blackAndWhite = {
         {EgaPalette[0][0], EgaPalette[0][1], EgaPalette[0][2]},
         {EgaPalette[15][0], EgaPalette[15][1], EgaPalette[15][2]}};
-    PngRowWriter writer;
-    if (Outcome failed = BeginPngRows(writer, output, width, rows, blackAndWhite)) return failed;
+    PictureRows picture;
+    picture.Width = width;
+    picture.Height = rows;
+    picture.Palette = blackAndWhite;
+    PictureRowWriter writer;
+    if (Outcome failed = BeginPictureRows(writer, output, options.Format, picture)) return failed;
     uint8_t colorOf[256];
     for (int grey = 0; grey < 256; ++grey) colorOf[grey] = DepthColor(static_cast<uint8_t>(grey));
     std::vector<uint8_t> grey(static_cast<size_t>(reader.Width));
@@ -38,7 +42,7 @@ Outcome RunStereoMap(const RenderOptions& options) {
             // Field row `made` is swept by map row made + 1, the map's rows read in turn.
             const bool swept = made + 1 < reader.Height;
             while (swept && reader.NextRow <= made + 1 && !readFailed) {
-                readFailed = ReadPngRow(reader, grey.data());
+                readFailed = ReadPictureRow(reader, grey.data());
             }
             if (readFailed) break;
             for (uint8_t& g : grey) g = colorOf[g];
@@ -52,11 +56,11 @@ Outcome RunStereoMap(const RenderOptions& options) {
                 }
             }
         }
-        if (!readFailed) writeFailed = WritePngRow(writer, wide.data());
+        if (!readFailed) writeFailed = WritePictureRow(writer, wide.data());
     }
     // The map is read to its end even after a failed write: a damaged map is told first.
-    if (!readFailed) readFailed = FinishPngRead(reader);
+    if (!readFailed) readFailed = FinishPictureRead(reader);
     if (readFailed) return readFailed;
     if (writeFailed) return writeFailed;
-    return FinishPngRows(writer);
+    return FinishPictureRows(writer);
 }

@@ -120,5 +120,6 @@ Outcome RunText(const RenderOptions& given) {
         lastX = x;
         lastY = y;
     });
-    return WriteGreyPicture(output, grey.data(), layout.Width, layout.Height);
+    return WriteGreyPicture(output, given.Format, options.Settings.Dpi, grey.data(), layout.Width,
+                            layout.Height);
 }

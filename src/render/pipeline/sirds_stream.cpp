@@ -244,9 +244,9 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
     JoinBeside(writing);
     JoinBeside(reading);
     if (!written) return writeError;
-    // A PNG is read to its end, so a picture damaged after its last row used is refused too.
-    if (read && source.Png) {
-        readError = FinishPngRead(source.Reader);
+    // A picture is read to its end, so one damaged after its last row used is refused too.
+    if (read && source.Picture) {
+        readError = FinishPictureRead(source.Reader);
         read = !readError;
     }
     if (!read) return readError;

@@ -1,11 +1,11 @@
-// Whole pictures through the page-picture writer and the row writer.
+// Whole pictures through the page-picture writer and the picture row writer.
 #include "render/sinks/pictures.h"
 
 #include "disk/careful_file.h"
 #include "platform/png.h"
 #include "render/failure.h"
 #include "render/render.h"
-#include "render/sinks/png_writer.h"
+#include "render/sinks/picture_writer.h"
 
 Outcome WriteShapedPicture(const std::string& path, const uint8_t* pixels, int width, int height,
                            int scale, bool aspect) {
@@ -31,13 +31,18 @@ Outcome WriteShapedPicture(const std::string& path, const uint8_t* pixels, int w
     return std::nullopt;
 }
 
-Outcome WriteGreyPicture(const std::string& output, const uint8_t* grey, int width, int height) {
-    PngRowWriter writer;
-    if (Outcome failed = BeginPngRows(writer, output, width, height, {})) return failed;
+Outcome WriteGreyPicture(const std::string& output, PictureFormat format, double dpi,
+                         const uint8_t* grey, int width, int height) {
+    PictureRows rows;
+    rows.Width = width;
+    rows.Height = height;
+    rows.Dpi = dpi;
+    PictureRowWriter writer;
+    if (Outcome failed = BeginPictureRows(writer, output, format, rows)) return failed;
     for (int y = 0; y < height; ++y) {
-        if (Outcome failed = WritePngRow(writer, grey + static_cast<size_t>(y) * width)) {
+        if (Outcome failed = WritePictureRow(writer, grey + static_cast<size_t>(y) * width)) {
             return failed;
         }
     }
-    return FinishPngRows(writer);
+    return FinishPictureRows(writer);
 }

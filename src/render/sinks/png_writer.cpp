@@ -2,6 +2,7 @@
 // careful writer.
 #include "render/sinks/png_writer.h"
 
+#include <cmath>
 #include <new>
 
 #include "disk/careful_file.h"
@@ -43,9 +44,13 @@ static bool BeginStream(PngRowWriter& to, const std::string& name, const PngLayo
     return true;
 }
 
+uint32_t PixelsPerMetreOf(double dpi) {
+    return dpi > 0 ? static_cast<uint32_t>(std::lround(dpi / 0.0254)) : 0;
+}
+
 static bool BeginPngRowsReason(PngRowWriter& writer, const std::string& name, int width, int height,
                                const std::vector<PngColor>& palette, std::string& reason,
-                               PngDeflate deflate) {
+                               PngDeflate deflate, double dpi) {
     if (width <= 0 || height <= 0 || palette.size() == 1 || palette.size() > 256) {
         reason = "no picture to write";
         return false;
@@ -59,15 +64,17 @@ static bool BeginPngRowsReason(PngRowWriter& writer, const std::string& name, in
     // row by row costs time for no gain.
     layout.Unfiltered = !palette.empty();
     if (deflate == PngDeflate::Quick) layout.CompressionLevel = 1;
+    layout.PixelsPerMetre = PixelsPerMetreOf(dpi);
     return BeginStream(writer, name, layout, reason);
 }
 
 static bool BeginPngRgbRowsReason(PngRowWriter& writer, const std::string& name, int width,
-                                  int height, std::string& reason) {
+                                  int height, std::string& reason, double dpi) {
     PngLayout layout;
     layout.Width = width;
     layout.Height = height;
     layout.Kind = PngKind::Rgb;
+    layout.PixelsPerMetre = PixelsPerMetreOf(dpi);
     return BeginStream(writer, name, layout, reason);
 }
 
@@ -103,18 +110,19 @@ static std::string OutputName(const PngRowWriter& writer) {
 }
 
 Outcome BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int height,
-                     const std::vector<PngColor>& palette, PngDeflate deflate) {
+                     const std::vector<PngColor>& palette, PngDeflate deflate, double dpi) {
     std::string reason;
-    if (!BeginPngRowsReason(writer, name, width, height, palette, reason, deflate)) {
+    if (!BeginPngRowsReason(writer, name, width, height, palette, reason, deflate, dpi)) {
         return WriteFailure(name, reason);
     }
     writer.Stream->Name = name;
     return std::nullopt;
 }
 
-Outcome BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height) {
+Outcome BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height,
+                        double dpi) {
     std::string reason;
-    if (!BeginPngRgbRowsReason(writer, name, width, height, reason)) {
+    if (!BeginPngRgbRowsReason(writer, name, width, height, reason, dpi)) {
         return WriteFailure(name, reason);
     }
     writer.Stream->Name = name;

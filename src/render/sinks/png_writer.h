@@ -32,12 +32,18 @@ enum class PngDeflate { Small, Quick };
 // Starts writing name (with "-" and streams taken, as the companion takes them): width x height
 // pixels, each one byte, an index into palette (2..256 entries; the picture is stored in 1, 2, 4
 // or 8 bits a pixel, the fewest that hold them) or, with an empty palette, 8-bit grey. Nothing, or
-// the failure with nothing written. A picture the writer held before is abandoned.
+// the failure with nothing written. A picture the writer held before is abandoned. A dpi above 0
+// is told in a pHYs chunk, so the picture prints at its size; 0 writes none.
 Outcome BeginPngRows(PngRowWriter& writer, const std::string& name, int width, int height,
-                     const std::vector<PngColor>& palette, PngDeflate deflate = PngDeflate::Small);
+                     const std::vector<PngColor>& palette, PngDeflate deflate = PngDeflate::Small,
+                     double dpi = 0);
 // Starts writing an 8-bit RGB picture, as BeginPngRows: each row 3 x width bytes, red, green and
 // blue for each pixel in turn.
-Outcome BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height);
+Outcome BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height,
+                        double dpi = 0);
+
+// The pixels a metre of a pHYs chunk for a dpi: round(dpi / 0.0254).
+uint32_t PixelsPerMetreOf(double dpi);
 // The next row, top first: Width bytes (3 x Width for an RGB picture). Nothing, or the failure;
 // the picture is then abandoned with the writer.
 Outcome WritePngRow(PngRowWriter& writer, const uint8_t* row);

@@ -1,4 +1,4 @@
-// Depth sources: a drawing file's canvas through the program's own Load, or a PNG's grey rows.
+// Depth sources: a drawing file's canvas through the program's own Load, or a picture's grey rows.
 #include "render/sources/depth_source.h"
 
 #include <unistd.h>
@@ -24,12 +24,12 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
     if (Outcome failed = OpenPictureInput(name, "a drawing file or a picture", fd, start, got)) {
         return failed;
     }
-    if (HasPngSignature(start, got)) {
+    if (HasPngSignature(start, got) || HasNetpbmMagic(start, got)) {
         if (Outcome failed =
-                BeginPngReadOn(source.Reader, fd, start, got, name, PngRowForm::Depth)) {
+                BeginPictureReadOn(source.Reader, fd, start, got, name, PngRowForm::Depth)) {
             return failed;
         }
-        source.Png = true;
+        source.Picture = true;
         source.Width = source.Reader.Width;
         source.Height = source.Reader.Height;
         if (source.Reader.Form == PngRowForm::Grey8) {
@@ -50,7 +50,7 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
     if (read) return read;
     if (got + rest < DrawingFileSize || (bytes[0] | bytes[1] << 8) != DrawingWidthWord ||
         (bytes[2] | bytes[3] << 8) != DrawingHeightWord) {
-        return ReadFailure(name, "neither a drawing file nor a PNG picture");
+        return ReadFailure(name, "neither a drawing file nor a PNG or netpbm picture");
     }
     if (!OpenRenderGraphics()) return OtherFailure("graphics mode refused");
     source.Width = CanvasColumns;
@@ -64,14 +64,14 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
 
 Outcome DepthSourceRow(DepthSource& source, int y) {
     if (y == source.Held) return std::nullopt;
-    if (!source.Png) {
+    if (!source.Picture) {
         const uint8_t* colors = source.Canvas.data() + static_cast<size_t>(y) * source.Width;
         for (int x = 0; x < source.Width; ++x) source.Row[x] = source.ColorDepth[colors[x]];
     } else {
         const bool eight = source.Reader.Form == PngRowForm::Grey8;
         while (source.Reader.NextRow <= y) {
-            if (Outcome failed = eight ? ReadPngRow(source.Reader, source.Grey8.data())
-                                       : ReadPngRow(source.Reader, source.Grey16.data())) {
+            if (Outcome failed = eight ? ReadPictureRow(source.Reader, source.Grey8.data())
+                                       : ReadPictureRow(source.Reader, source.Grey16.data())) {
                 return failed;
             }
         }

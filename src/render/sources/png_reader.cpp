@@ -155,6 +155,13 @@ static void GreyOf(const T* raw, int channels, int count, T* grey) {
     }
 }
 
+void GreyFromValues(const uint8_t* values, int channels, int count, uint8_t* grey) {
+    GreyOf<uint8_t, 255>(values, channels, count, grey);
+}
+void GreyFromValues(const uint16_t* values, int channels, int count, uint16_t* grey) {
+    GreyOf<uint16_t, 65535>(values, channels, count, grey);
+}
+
 // count pixels of the row libpng handed over into the form.
 static void ConvertRow(const PngRowReader& reader, int count, uint8_t* out) {
     if (reader.Form == PngRowForm::Grey8) {
@@ -304,26 +311,4 @@ Outcome FinishPngRead(PngRowReader& reader) {
 
 PngRowReader::~PngRowReader() {
     EndPngRead(*this);
-}
-
-Outcome ReadGreyPng(const std::string& path, GreyPicture& picture) {
-    PngRowReader reader;
-    if (Outcome failed = BeginPngRead(reader, path, PngRowForm::Grey8)) return failed;
-    const long pixels = static_cast<long>(reader.Width) * reader.Height;
-    if (pixels > MaxPicturePixels) {
-        return ReadFailure(path, "the picture is " + std::to_string(reader.Width) + " x " +
-                                     std::to_string(reader.Height) + " pixels, more than " +
-                                     std::to_string(MaxPicturePixels) + " for this command");
-    }
-    GreyPicture read{reader.Width, reader.Height,
-                     std::vector<uint8_t>(static_cast<size_t>(pixels))};
-    for (int y = 0; y < read.Height; ++y) {
-        if (Outcome failed =
-                ReadPngRow(reader, read.Pixels.data() + static_cast<size_t>(y) * read.Width)) {
-            return failed;
-        }
-    }
-    if (Outcome failed = FinishPngRead(reader)) return failed;
-    picture = std::move(read);
-    return std::nullopt;
 }

@@ -56,6 +56,12 @@ struct PngRowReader {
     char Warning[200] = "";  // the last warning: libpng explains some refusals only there
 };
 
+// count pixels of `channels` values each (grey, grey + alpha, RGB, RGBA, 8 or 16 bits a value) into
+// grey: colour weighted as the eye sees it, 299/587/114, then laid over black by its alpha. The
+// rule every reader of the companion turns a picture into grey by.
+void GreyFromValues(const uint8_t* values, int channels, int count, uint8_t* grey);
+void GreyFromValues(const uint16_t* values, int channels, int count, uint16_t* grey);
+
 // Opens name for reading, as the companion takes inputs ("-" and pipes too), and reads the
 // picture's header: Width and Height are then known. Nothing, or the failure ("cannot open NAME:
 // ..." or "NAME: not a readable PNG picture (...)") with nothing held.
@@ -73,8 +79,3 @@ Outcome ReadPngRow(PngRowReader& reader, uint16_t* row);
 // After the last row: the rest of the picture checked to its end, the reader ended. The failure
 // when the picture is damaged there.
 Outcome FinishPngRead(PngRowReader& reader);
-
-// Reads a PNG of any colour type and depth whole as 8-bit grey, through the row reader
-// (PngRowForm::Grey8), at most MaxPicturePixels. Nothing, or the failure with picture left
-// as it was.
-Outcome ReadGreyPng(const std::string& path, GreyPicture& picture);

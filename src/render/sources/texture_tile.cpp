@@ -1,5 +1,5 @@
-// Texture tiles: read whole through the PNG reader as 16-bit colour, laid over black, brought to
-// 8 bits, and given a palette of their colours.
+// Texture tiles: read whole through the picture reader (PNG or netpbm) as 16-bit colour, laid over
+// black, brought to 8 bits, and given a palette of their colours.
 #include "render/sources/texture_tile.h"
 
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "render/sources/picture_input.h"
-#include "render/sources/png_reader.h"
+#include "render/sources/picture_reader.h"
 
 uint32_t ColorKey(PngColor c) {
     return static_cast<uint32_t>(c.R) << 16 | static_cast<uint32_t>(c.G) << 8 | c.B;
@@ -36,12 +36,12 @@ Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& t
     uint8_t start[8];
     size_t got = 0;
     if (Outcome failed = OpenPictureInput(name, "a picture", fd, start, got)) return failed;
-    if (!HasPngSignature(start, got)) {
+    if (!HasPngSignature(start, got) && !HasNetpbmMagic(start, got)) {
         close(fd);
-        return ReadFailure(name, "not a PNG picture");
+        return ReadFailure(name, "not a PNG or netpbm picture");
     }
-    PngRowReader reader;
-    if (Outcome failed = BeginPngReadOn(reader, fd, start, got, name, PngRowForm::Rgba16)) {
+    PictureRowReader reader;
+    if (Outcome failed = BeginPictureReadOn(reader, fd, start, got, name, PngRowForm::Rgba16)) {
         return failed;
     }
     tile.Width = reader.Width;
@@ -59,7 +59,7 @@ Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& t
     tile.Pixels.clear();
     for (int y = 0; y < tile.Height; ++y) {
         tile.Pixels.resize(static_cast<size_t>(y + 1) * tile.Width);
-        if (Outcome failed = ReadPngRow(reader, rgba.data())) return failed;
+        if (Outcome failed = ReadPictureRow(reader, rgba.data())) return failed;
         for (int x = 0; x < tile.Width; ++x) {
             const uint16_t* p = &rgba[static_cast<size_t>(x) * 4];
             // Laid over black, then from 16 bits to 8 (257 v back to v).
@@ -71,7 +71,7 @@ Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& t
                                                                     eight(p[2])};
         }
     }
-    if (Outcome failed = FinishPngRead(reader)) return failed;
+    if (Outcome failed = FinishPictureRead(reader)) return failed;
     std::unordered_map<uint32_t, int> indexOf;
     tile.Index.resize(count);
     bool fits = true;
