@@ -101,6 +101,8 @@ struct SirdsRowWork {
     std::vector<double> LeftReach;   // how far the runs up to each run reach into rays
     std::vector<double> RightReach;  // and the runs from each run on
     std::vector<int32_t> Sources;    // the pixel each output pixel's colour comes from
+    std::vector<int32_t> Ends;       // the free sample each sample's chain of links ends at
+    std::vector<int32_t> Stood;      // the sample each pixel stands for
 };
 
 // The links of one row of depth z (already mapped by SirdsDepth), `scale` samples a pixel: for
