@@ -3,6 +3,7 @@
 #include "sirds/sirds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -330,11 +331,8 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
         return SirdsError::None;
     }
     // Otherwise each pixel stands for one of its samples and carries the dot of the pixel that
-    // sample's chain of links ends in, the chains followed on the fine row (right to left, so a
-    // sample's partner has its end already; a free sample ends at itself).
-    work.Ends.resize(samples);
-    int32_t* ends = work.Ends.data();
-    for (int t = samples - 1; t >= 0; --t) ends[t] = same[t] == t ? t : ends[same[t]];
+    // sample's chain of links ends in (a free sample's chain ends at itself).
+    //
     // The sample a pixel stands for is, where it can be, the one linked to the sample its
     // partner pixel stands for: the two then carry one dot, exactly, as linked pixels must, and
     // the chains of the samples stood for run unbroken across the row. Two neighbours carry one
@@ -354,11 +352,21 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
     const auto pixelOf = [perPixel](int32_t t) {
         return static_cast<int32_t>((static_cast<uint64_t>(t) * perPixel) >> 40);
     };
+    // The pixel each sample's chain ends in, the chains followed on the fine row right to left
+    // (so a sample's partner has its end already).
+    work.Ends.resize(samples);
+    int32_t* ends = work.Ends.data();
+    for (int32_t t = samples - 1; t >= 0; --t) {
+        const int32_t u = same[t];
+        const int32_t further = ends[u];  // ends[t] itself, unwritten, when t is free
+        ends[t] = u == t ? pixelOf(t) : further;
+    }
     // The places hang on the row alone, not on Seed: the links of a depth row do not change
     // with the dots put on them.
     const uint32_t rowSeed = RowSeed(0x5EEDu, y);
     constexpr int Run = 2;
     const int span = Run * k;
+    const uint32_t places = (uint32_t{1} << k) - 1;
     for (int group = (width - 1) / span * span; group >= 0; group -= span) {
         // The group's order, place i in bits 4i..4i+3 (k is at most 16): a shuffle, each swap
         // drawn from the group and the step.
@@ -372,24 +380,26 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
         for (int x = std::min(width, group + span) - 1; x >= group; --x) {
             const int first = x * k, next = first + k;
             const int phase = static_cast<int>(order >> (4 * ((x - group) / Run)) & 15);
-            int pick = -1, linked = -1;
+            // Bit j: sample first + j is linked at all, and linked to a sample stood for.
+            uint32_t linked = 0, met = 0;
             for (int j = 0; j < k; ++j) {
-                const int t = first + (phase + j) % k;
-                if (same[t] == t) continue;
-                if (linked < 0) linked = t;
-                if (same[t] >= next && stood[pixelOf(same[t])] == same[t]) {
-                    pick = t;
-                    break;
-                }
+                const int32_t t = first + j, u = same[t];
+                linked |= static_cast<uint32_t>(u != t) << j;
+                met |= static_cast<uint32_t>((u >= next) & (stood[pixelOf(u)] == u)) << j;
             }
-            if (pick < 0) pick = linked;
-            if (pick < 0) {
+            const uint32_t choice = met != 0 ? met : linked;
+            if (choice == 0) {
                 stood[x] = first + phase;
                 source[x] = x;  // the pixel's own dot
-            } else {
-                stood[x] = pick;
-                source[x] = pixelOf(ends[pick]);
+                continue;
             }
+            // The first of the chosen samples from the pixel's place on, round the pixel.
+            const uint32_t turned = ((choice >> phase) | (choice << (k - phase))) & places;
+            int offset = phase + std::countr_zero(turned);
+            if (offset >= k) offset -= k;
+            const int32_t t = first + offset;
+            stood[x] = t;
+            source[x] = ends[t];
         }
     }
     return SirdsError::None;
