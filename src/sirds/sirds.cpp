@@ -300,6 +300,26 @@ static int RandomBelow(uint32_t seed, int x, int n) {
     return static_cast<int>((static_cast<uint64_t>(h) * static_cast<uint32_t>(n)) >> 32);
 }
 
+// The chains of the samples of pixel x, K of them (k when K is 0), followed one step: `ends` gets
+// the pixel each one's chain ends in (the samples right of them have theirs already), and the bits
+// j of `linked` and `met` tell whether sample xk + j is linked to one on its right, and to one
+// right of the pixel that a pixel stands for (marked by StoodFor in its entry of `ends`).
+constexpr uint32_t StoodFor = uint32_t{1} << 31;
+template <int K>
+static void FollowPixel(const int32_t* same, uint32_t* ends, int x, int k, uint32_t& linked,
+                        uint32_t& met) {
+    const int count = K > 0 ? K : k, first = x * count, next = first + count;
+    linked = 0;
+    met = 0;
+    for (int j = count - 1; j >= 0; --j) {
+        const int32_t t = first + j, u = same[t];
+        const uint32_t further = ends[u];  // ends[t] itself, not yet written, when t is free
+        ends[t] = u == t ? static_cast<uint32_t>(x) : further & ~StoodFor;
+        linked |= static_cast<uint32_t>(u != t) << j;
+        met |= static_cast<uint32_t>((u >= next) & (further >> 31)) << j;
+    }
+}
+
 SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width, int y,
                                 int32_t* source, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
@@ -345,22 +365,12 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
     // them, finely scattered, with no stretch of the picture leaning to one side. The places are
     // tried in that order for the linked sample too. A sample whose chain is only itself is passed
     // over for one of the pixel's that is linked, if it has one.
-    work.Stood.resize(static_cast<size_t>(width));
-    int32_t* stood = work.Stood.data();
-    // Sample to pixel by a multiply, exact for every sample of a row (below 2^20) at k <= 16.
-    const uint64_t perPixel = ((uint64_t{1} << 40) / static_cast<uint64_t>(k)) + 1;
-    const auto pixelOf = [perPixel](int32_t t) {
-        return static_cast<int32_t>((static_cast<uint64_t>(t) * perPixel) >> 40);
-    };
-    // The pixel each sample's chain ends in, the chains followed on the fine row right to left
-    // (so a sample's partner has its end already).
+    //
+    // `ends` gets, pixel by pixel as the row is worked right to left, the pixel each sample's
+    // chain ends in (a sample's partner lies on its right, so has its end already), with StoodFor
+    // set on the samples stood for.
     work.Ends.resize(samples);
-    int32_t* ends = work.Ends.data();
-    for (int32_t t = samples - 1; t >= 0; --t) {
-        const int32_t u = same[t];
-        const int32_t further = ends[u];  // ends[t] itself, unwritten, when t is free
-        ends[t] = u == t ? pixelOf(t) : further;
-    }
+    uint32_t* ends = work.Ends.data();
     // The places hang on the row alone, not on Seed: the links of a depth row do not change
     // with the dots put on them.
     const uint32_t rowSeed = RowSeed(0x5EEDu, y);
@@ -378,18 +388,16 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
             order ^= differ << (4 * i) | differ << (4 * j);
         }
         for (int x = std::min(width, group + span) - 1; x >= group; --x) {
-            const int first = x * k, next = first + k;
+            const int first = x * k;
             const int phase = static_cast<int>(order >> (4 * ((x - group) / Run)) & 15);
-            // Bit j: sample first + j is linked at all, and linked to a sample stood for.
-            uint32_t linked = 0, met = 0;
-            for (int j = 0; j < k; ++j) {
-                const int32_t t = first + j, u = same[t];
-                linked |= static_cast<uint32_t>(u != t) << j;
-                met |= static_cast<uint32_t>((u >= next) & (stood[pixelOf(u)] == u)) << j;
-            }
+            uint32_t linked, met;
+            if (k == 4)  // the default, its loop unrolled
+                FollowPixel<4>(same, ends, x, 4, linked, met);
+            else
+                FollowPixel<0>(same, ends, x, k, linked, met);
             const uint32_t choice = met != 0 ? met : linked;
             if (choice == 0) {
-                stood[x] = first + phase;
+                ends[first + phase] |= StoodFor;
                 source[x] = x;  // the pixel's own dot
                 continue;
             }
@@ -398,8 +406,8 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
             int offset = phase + std::countr_zero(turned);
             if (offset >= k) offset -= k;
             const int32_t t = first + offset;
-            stood[x] = t;
-            source[x] = ends[t];
+            source[x] = static_cast<int32_t>(ends[t]);
+            ends[t] |= StoodFor;
         }
     }
     return SirdsError::None;

@@ -101,8 +101,7 @@ struct SirdsRowWork {
     std::vector<double> LeftReach;   // how far the runs up to each run reach into rays
     std::vector<double> RightReach;  // and the runs from each run on
     std::vector<int32_t> Sources;    // the pixel each output pixel's colour comes from
-    std::vector<int32_t> Ends;       // the pixel each sample's chain of links ends in
-    std::vector<int32_t> Stood;      // the sample each pixel stands for
+    std::vector<uint32_t> Ends;      // the pixel each sample's chain ends in, and if stood for
 };
 
 // The links of one row of depth z (already mapped by SirdsDepth), `scale` samples a pixel: for
