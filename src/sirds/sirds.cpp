@@ -404,7 +404,7 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
             // The first of the chosen samples from the pixel's place on, round the pixel.
             const uint32_t turned = ((choice >> phase) | (choice << (k - phase))) & places;
             int offset = phase + std::countr_zero(turned);
-            if (offset >= k) offset -= k;
+            offset -= k & -static_cast<int>(offset >= k);  // round the pixel, without a branch
             const int32_t t = first + offset;
             source[x] = static_cast<int32_t>(ends[t]);
             ends[t] |= StoodFor;
