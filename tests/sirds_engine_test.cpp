@@ -249,6 +249,46 @@ TEST(SirdsRender, OversamplingOnceIsTheWholePixelPicture) {
     EXPECT_NE(Render(settings, depth, Width, 4), out);
 }
 
+// The correlation of each pixel with its right neighbour over the columns [x0, x1) of a picture,
+// all rows together: about 0 for independent dots, towards 1 where dots are drawn out into dashes.
+double NeighbourCorrelation(const std::vector<uint8_t>& pixels, int width, int x0, int x1) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, n = 0;
+    for (size_t row = 0; row < pixels.size(); row += width)
+        for (int x = x0; x + 1 < x1; ++x) {
+            const double a = pixels[row + x], b = pixels[row + x + 1];
+            sa += a, sb += b, saa += a * a, sbb += b * b, sab += a * b, n += 1;
+        }
+    const double cov = sab / n - (sa / n) * (sb / n);
+    return cov / std::sqrt((saa / n - (sa / n) * (sa / n)) * (sbb / n - (sb / n) * (sb / n)));
+}
+
+// Oversampled dots stay dots across the whole of a wide row: on a flat plane the neighbours of
+// every stretch of columns, the leftmost (most links from the row's free end) as well as the
+// rightmost, are as unlike each other as in the whole-pixel picture, give or take 0.15.
+TEST(SirdsRender, OversampledDotsAreNoMoreAlikeThanWholePixelOnesAnywhereOnAWideRow) {
+    struct Case {
+        int Width, Height, Colors;
+    };
+    for (const Case& c : {Case{1600, 40, 2}, Case{8000, 12, 2}, Case{8000, 12, 16}}) {
+        const std::vector<float> depth(static_cast<size_t>(c.Width) * c.Height, 109 / 255.0f);
+        SirdsSettings settings;
+        settings.Seed = 1;
+        settings.Colors = c.Colors;
+        settings.Oversample = 1;
+        const std::vector<uint8_t> whole = Render(settings, depth, c.Width, 4);
+        settings.Oversample = 4;
+        const std::vector<uint8_t> fine = Render(settings, depth, c.Width, 4);
+        constexpr int Stretch = 500;
+        for (int x0 = 0; x0 < c.Width; x0 += Stretch) {
+            const int x1 = std::min(c.Width, x0 + Stretch);
+            EXPECT_LT(NeighbourCorrelation(fine, c.Width, x0, x1),
+                      NeighbourCorrelation(whole, c.Width, x0, x1) + 0.15)
+                << c.Width << " wide in " << c.Colors << " colours, columns " << x0 << ".."
+                << x1 - 1;
+        }
+    }
+}
+
 TEST(SirdsRender, DepthInputIsInvertedByTheFlagAndByCrossedEyes) {
     SirdsSettings settings;
     EXPECT_DOUBLE_EQ(SirdsDepth(settings, 0.25f), 0.25);

@@ -3,6 +3,7 @@
 #include "sirds/sirds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -299,6 +300,26 @@ static int RandomBelow(uint32_t seed, int x, int n) {
     return static_cast<int>((static_cast<uint64_t>(h) * static_cast<uint32_t>(n)) >> 32);
 }
 
+// The chains of the samples of pixel x, K of them (k when K is 0), followed one step: `ends` gets
+// the pixel each one's chain ends in (the samples right of them have theirs already), and the bits
+// j of `linked` and `met` tell whether sample xk + j is linked to one on its right, and to one
+// right of the pixel that a pixel stands for (marked by StoodFor in its entry of `ends`).
+constexpr uint32_t StoodFor = uint32_t{1} << 31;
+template <int K>
+static void FollowPixel(const int32_t* same, uint32_t* ends, int x, int k, uint32_t& linked,
+                        uint32_t& met) {
+    const int count = K > 0 ? K : k, first = x * count, next = first + count;
+    linked = 0;
+    met = 0;
+    for (int j = count - 1; j >= 0; --j) {
+        const int32_t t = first + j, u = same[t];
+        const uint32_t further = ends[u];  // ends[t] itself, not yet written, when t is free
+        ends[t] = u == t ? static_cast<uint32_t>(x) : further & ~StoodFor;
+        linked |= static_cast<uint32_t>(u != t) << j;
+        met |= static_cast<uint32_t>((u >= next) & (further >> 31)) << j;
+    }
+}
+
 SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width, int y,
                                 int32_t* source, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
@@ -322,47 +343,71 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
     LinkRuns(settings, work.Starts.data(), work.Depth.data(), runs, k, work.Same.data(),
              work.LeftReach.data(), work.RightReach.data());
 
-    // Each pixel stands for one of its samples and is linked as a whole pixel to the pixel that
-    // sample's partner lies in. So a link between whole pixels is the fine link rounded one way or
-    // the other, the longer in the share of the pixel's samples whose partners lie a pixel further
-    // on. The pixels take the places of their samples in groups of K: each group takes each place
-    // once, in an order drawn at random for the group (from y and the group alone), so over
-    // any few pixels the mix of the two roundings is the separation between them, finely
-    // scattered, and no stretch of the picture leans to one side. A sample linked to nothing is
-    // passed over for one of the pixel's that is linked, if it has one. With one sample a pixel
-    // this is the whole-pixel picture exactly.
-    // The row is worked right to left, so each pixel's partner on the right has its source
-    // already and the pixel takes it at once.
+    // With one sample a pixel the row is the whole-pixel picture: worked right to left, each
+    // pixel's partner on the right has its source already and the pixel takes it at once.
     const int32_t* same = work.Same.data();
     if (k == 1) {
         for (int x = width - 1; x >= 0; --x) source[x] = same[x] == x ? x : source[same[x]];
         return SirdsError::None;
     }
-    // Sample to pixel by a multiply, exact for every sample of a row (below 2^20) at k <= 16.
-    const uint64_t perPixel = ((uint64_t{1} << 40) / static_cast<uint64_t>(k)) + 1;
+    // Otherwise each pixel stands for one of its samples and carries the dot of the pixel that
+    // sample's chain of links ends in (a free sample's chain ends at itself).
+    //
+    // The sample a pixel stands for is, where it can be, the one linked to the sample its
+    // partner pixel stands for: the two then carry one dot, exactly, as linked pixels must, and
+    // the chains of the samples stood for run unbroken across the row. Two neighbours carry one
+    // dot only where their chains end in one pixel, which no number of links can make more likely,
+    // so the dots stay as fine at the left of a wide row as at its right. Where no sample of the
+    // pixel is linked to one stood for, the pixel stands for the sample of its place: the pixels
+    // go in runs of two, and each group of K runs takes each place in the pixel once, in an order
+    // drawn at random for the group (from y and the group alone), so over any few pixels the mix
+    // of the links rounded to the shorter and to the longer whole pixel is the separation between
+    // them, finely scattered, with no stretch of the picture leaning to one side. The places are
+    // tried in that order for the linked sample too. A sample whose chain is only itself is passed
+    // over for one of the pixel's that is linked, if it has one.
+    //
+    // `ends` gets, pixel by pixel as the row is worked right to left, the pixel each sample's
+    // chain ends in (a sample's partner lies on its right, so has its end already), with StoodFor
+    // set on the samples stood for.
+    work.Ends.resize(samples);
+    uint32_t* ends = work.Ends.data();
     // The places hang on the row alone, not on Seed: the links of a depth row do not change
     // with the dots put on them.
     const uint32_t rowSeed = RowSeed(0x5EEDu, y);
-    for (int group = (width - 1) / k * k; group >= 0; group -= k) {
+    constexpr int Run = 2;
+    const int span = Run * k;
+    const uint32_t places = (uint32_t{1} << k) - 1;
+    for (int group = (width - 1) / span * span; group >= 0; group -= span) {
         // The group's order, place i in bits 4i..4i+3 (k is at most 16): a shuffle, each swap
         // drawn from the group and the step.
         uint64_t order = 0xFEDCBA9876543210ull;
         for (int i = k - 1; i > 0; --i) {
-            const int j = RandomBelow(rowSeed ^ (static_cast<uint32_t>(i) * 0x632BE5ABu), group,
-                                      i + 1);
+            const int j = RandomBelow(rowSeed ^ (static_cast<uint32_t>(i) * 0x632BE5ABu),
+                                      group / span, i + 1);
             const uint64_t differ = ((order >> (4 * i)) ^ (order >> (4 * j))) & 15;
             order ^= differ << (4 * i) | differ << (4 * j);
         }
-        for (int x = std::min(width, group + k) - 1; x >= group; --x) {
+        for (int x = std::min(width, group + span) - 1; x >= group; --x) {
             const int first = x * k;
-            const int phase = static_cast<int>(order >> (4 * (x - group)) & 15);
-            int t = first + phase;
-            for (int j = 1; j < k && same[t] == t; ++j) t = first + (phase + j) % k;
-            while (same[t] != t && same[t] < first + k) t = same[t];  // links inside the pixel
-            source[x] =
-                same[t] == t
-                    ? x  // the pixel's own dot
-                    : source[(static_cast<uint64_t>(same[t]) * perPixel) >> 40];
+            const int phase = static_cast<int>(order >> (4 * ((x - group) / Run)) & 15);
+            uint32_t linked, met;
+            if (k == 4)  // the default, its loop unrolled
+                FollowPixel<4>(same, ends, x, 4, linked, met);
+            else
+                FollowPixel<0>(same, ends, x, k, linked, met);
+            const uint32_t choice = met != 0 ? met : linked;
+            if (choice == 0) {
+                ends[first + phase] |= StoodFor;
+                source[x] = x;  // the pixel's own dot
+                continue;
+            }
+            // The first of the chosen samples from the pixel's place on, round the pixel.
+            const uint32_t turned = ((choice >> phase) | (choice << (k - phase))) & places;
+            int offset = phase + std::countr_zero(turned);
+            offset -= k & -static_cast<int>(offset >= k);  // round the pixel, without a branch
+            const int32_t t = first + offset;
+            source[x] = static_cast<int32_t>(ends[t]);
+            ends[t] |= StoodFor;
         }
     }
     return SirdsError::None;

@@ -101,6 +101,7 @@ struct SirdsRowWork {
     std::vector<double> LeftReach;   // how far the runs up to each run reach into rays
     std::vector<double> RightReach;  // and the runs from each run on
     std::vector<int32_t> Sources;    // the pixel each output pixel's colour comes from
+    std::vector<uint32_t> Ends;      // the pixel each sample's chain ends in, and if stood for
 };
 
 // The links of one row of depth z (already mapped by SirdsDepth), `scale` samples a pixel: for
@@ -115,14 +116,16 @@ void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, in
 
 // One row of the stereogram: depth row y (width values, 0..1) into width colour indices. The links
 // are worked out Oversample times as fine as the picture (each pixel's depth held over its
-// samples). Each pixel then stands for one of its samples (each group of K pixels for each place
-// once, in an order drawn from y and the group alone) and takes the colour of the pixel its
-// sample's partner lies in: every pixel has exactly the colour of the pixel it is linked to, the
-// dots stay crisp in any number of colours, and a separation between two whole pixels shows as the
-// right mix of links of the one and of the other, scattered finely over the picture. A pixel whose
-// samples link to nothing keeps its own random dot. With Oversample 1 the row is exactly the
-// picture linked in whole pixels. Returns the settings' error, and writes nothing, when they fail
-// CheckSirdsSettings.
+// samples). Each pixel then stands for one of its samples and takes the random dot of the pixel
+// that sample's chain of links ends in. It stands, where it can, for the sample linked to the one
+// its partner pixel stands for, so linked pixels have exactly one colour; else for the sample of
+// its place (each group of K runs of two pixels takes each place once, in an order drawn from y and
+// the group alone), so a separation between two whole pixels shows as the right mix of links of
+// the one and of the other, scattered finely over the picture. The dots stay whole dots in any
+// number of colours, and neighbours are alike only where their chains end in one pixel, as often
+// at the left of a wide row as at its right. A pixel whose samples link to nothing keeps its own
+// random dot. With Oversample 1 the row is exactly the picture linked in whole pixels. Returns the
+// settings' error, and writes nothing, when they fail CheckSirdsSettings.
 SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int width, int y,
                           uint8_t* out, SirdsRowWork& work);
 
@@ -150,8 +153,9 @@ SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, in
 
 // ---- Textures ----
 
-// One row as RenderSirdsRow links it, but for each picture pixel the column of the free pixel whose
-// colour it carries (a free pixel carries its own) instead of a colour: RenderSirdsRow's row y is
+// One row as RenderSirdsRow links it, but for each picture pixel the column of the pixel whose
+// random dot it carries (a pixel linked to nothing carries its own; at Oversample 1 the free pixel
+// its chain ends at) instead of a colour: RenderSirdsRow's row y is
 // exactly dots[source[x]] of the row's random dots. A texture in place of the dots colours pixel x
 // of row y with the tile's colour at (source[x] mod the tile's width, y mod its height).
 SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width, int y,
