@@ -500,21 +500,19 @@ struct TextStroke {
 std::vector<TextStroke> TextStrokes(const std::string& text, const TextDepthLayout& layout) {
     const StrokedFont& font = TriplexFontData;
     std::vector<TextStroke> strokes;
-    int advanced = 0;
-    for (unsigned char c : text) {
-        const int index = static_cast<int>(c) - font.FirstChar;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int index = static_cast<unsigned char>(text[i]) - font.FirstChar;
         if (index < 0 || index >= font.GlyphCount) continue;
         double lastX = 0, lastY = 0;
         for (int k = font.GlyphStart[index]; k < font.GlyphStart[index + 1]; ++k) {
             const StrokePoint& p = font.Points[k];
-            const double x = layout.OriginX + (advanced + p.X / 16.0) * layout.Scale;
+            const double x = layout.OriginX + (layout.GlyphU[i] + p.X / 16.0) * layout.Scale;
             const double y = layout.OriginY + p.Y / 16.0 * layout.Scale;
             if (p.PenDown) strokes.push_back({lastX, lastY, x, y});
             strokes.push_back({x, y, x, y});
             lastX = x;
             lastY = y;
         }
-        advanced += font.Advances[index];
     }
     return strokes;
 }
@@ -602,6 +600,44 @@ TEST_F(RenderSirds, TextPictureGrowsWithTheTextAndTheSize) {
     int run = 0;
     for (int y = 0; y < height; ++y) run += grey[static_cast<size_t>(y) * width + column] == 255;
     EXPECT_NEAR(run, 120 + 2 * i.Brush, 3);
+}
+
+// Letters never run together: between two letters drawn side by side there is a gap of at least the
+// brush's diameter in every row, even where the font's serifs touch ("HI", "WW"); a character the
+// font lacks is named in a warning and left out.
+TEST_F(RenderSirds, TextKeepsItsLettersApartAndNamesWhatTheFontLacks) {
+    for (const std::string text : {"HI", "WW", "HIM"}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(RunRender({"text", text, D + "t.png", "--size", "60"}), 0);
+        int width = 0, height = 0;
+        const std::vector<uint8_t> grey = ReadGrey(D + "t.png", width, height);
+        const TextDepthLayout layout = LayOutTextDepth(text, 60);
+        // The columns with any white, as runs: one run a letter, each gap at least 2 Brush.
+        std::vector<bool> inked(static_cast<size_t>(width), false);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (grey[static_cast<size_t>(y) * width + x] == 255) inked[x] = true;
+        int letters = 0, gap = 0, narrowest = width;
+        for (int x = 0; x < width; ++x) {
+            if (inked[x]) {
+                if (letters > 0 && gap > 0) narrowest = std::min(narrowest, gap);
+                if (x == 0 || !inked[x - 1]) ++letters;
+                gap = 0;
+            } else if (letters > 0) {
+                ++gap;
+            }
+        }
+        EXPECT_EQ(letters, static_cast<int>(text.size()));
+        EXPECT_GE(narrowest, 2 * layout.Brush);
+    }
+    std::string err;
+    ASSERT_EQ(RunRender({"text", "Gr\u00fc\u00dfe\t", D + "t.png"}, &err), 0);
+    EXPECT_NE(err.find("warning: the font has no \"\u00fc\", \"\u00df\", \"\\x09\"; left out"),
+              std::string::npos)
+        << err;
+    ASSERT_EQ(RunRender({"text", "Gre", D + "gre.png"}, &err), 0);
+    EXPECT_EQ(ReadFileBytes(D + "t.png"), ReadFileBytes(D + "gre.png"));
+    EXPECT_EQ(MissingTextCharacters("HI"), "");
 }
 
 // A stereogram of the text, decoded, shows the text near and the rest far.

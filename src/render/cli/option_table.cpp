@@ -190,8 +190,9 @@ const std::vector<CommandRow> CommandTable = {
     {"text", TextCommand, "TEXT OUT.png", nullptr,
      "A grey depth picture of TEXT for a hidden-text stereogram: the program's\n"
      "triplex stroked font, each stroke drawn with a round brush of radius\n"
-     "size / 12, white (near) on black (far), the text's box and a margin of\n"
-     "size / 2 all round. Give it to sirds.",
+     "size / 12, white (near) on black (far), letters at least the brush's\n"
+     "diameter apart, the text's box and a margin of size / 2 all round.\n"
+     "Characters the font lacks are named in a warning. Give it to sirds.",
      EngineCommand::Text, RunText},
 };
 

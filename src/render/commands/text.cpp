@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "gfx/graph.h"
@@ -19,20 +20,34 @@ static int TextGlyph(const StrokedFont& font, unsigned char c) {
 }
 
 // Calls point(u, v, penDown) for every stroke point of the text in font units, glyph by glyph,
-// each glyph starting at the sum of the advances before it.
+// each glyph starting where the layout places it.
 template <typename Point>
-static void ForEachTextPoint(const StrokedFont& font, const std::string& text, const Point& point) {
-    int advanced = 0;
-    for (unsigned char c : text) {
-        const int index = TextGlyph(font, c);
+static void ForEachTextPoint(const StrokedFont& font, const std::string& text,
+                             const std::vector<double>& glyphU, const Point& point) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int index = TextGlyph(font, static_cast<unsigned char>(text[i]));
         if (index < 0) continue;
         for (int k = font.GlyphStart[index]; k < font.GlyphStart[index + 1]; ++k) {
             const StrokePoint& p = font.Points[k];
-            point(advanced + static_cast<double>(p.X) / StrokeUnit,
+            point(glyphU[i] + static_cast<double>(p.X) / StrokeUnit,
                   static_cast<double>(p.Y) / StrokeUnit, p.PenDown);
         }
-        advanced += font.Advances[index];
     }
+}
+
+// The leftmost and rightmost stroke points of a glyph, in font units from its start; false for one
+// without strokes (a space).
+static bool GlyphInk(const StrokedFont& font, int index, double& left, double& right) {
+    const int first = font.GlyphStart[index], last = font.GlyphStart[index + 1];
+    if (first == last) return false;
+    left = 1e300;
+    right = -1e300;
+    for (int k = first; k < last; ++k) {
+        const double u = static_cast<double>(font.Points[k].X) / StrokeUnit;
+        left = std::min(left, u);
+        right = std::max(right, u);
+    }
+    return true;
 }
 
 TextDepthLayout LayOutTextDepth(const std::string& text, int size) {
@@ -41,14 +56,24 @@ TextDepthLayout LayOutTextDepth(const std::string& text, int size) {
     layout.Scale = static_cast<double>(size) / font.CapHeight;
     layout.Brush = std::max(1.0, std::round(size / 12.0));
     layout.Margin = static_cast<int>(std::lround(size / 2.0));
-    int advances = 0;
-    for (unsigned char c : text) {
-        const int index = TextGlyph(font, c);
-        if (index >= 0) advances += font.Advances[index];
+    // Two strokes drawn 4 Brush apart leave a gap of the brush's diameter between their edges.
+    const double leastApart = 4 * layout.Brush / layout.Scale;
+    layout.GlyphU.assign(text.size(), -1);
+    double pen = 0, lastInk = -1e300;  // where the next glyph starts; the ink drawn's right edge
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int index = TextGlyph(font, static_cast<unsigned char>(text[i]));
+        if (index < 0) continue;
+        double left = 0, right = 0;
+        if (GlyphInk(font, index, left, right)) {
+            pen = std::max(pen, lastInk + leastApart - left);
+            lastInk = pen + right;
+        }
+        layout.GlyphU[i] = pen;
+        pen += font.Advances[index];
     }
     // The box in font units, then in pixels with the brush about every stroke.
-    double left = 0, right = advances, top = 0, bottom = font.CapHeight + font.Descender;
-    ForEachTextPoint(font, text, [&](double u, double v, bool) {
+    double left = 0, right = pen, top = 0, bottom = font.CapHeight + font.Descender;
+    ForEachTextPoint(font, text, layout.GlyphU, [&](double u, double v, bool) {
         left = std::min(left, u);
         right = std::max(right, u);
         top = std::min(top, v);
@@ -63,6 +88,35 @@ TextDepthLayout LayOutTextDepth(const std::string& text, int size) {
     layout.OriginX = layout.Margin - boxLeft;
     layout.OriginY = layout.Margin - boxTop;
     return layout;
+}
+
+std::string MissingTextCharacters(const std::string& text) {
+    const StrokedFont& font = TriplexFontData;
+    std::vector<std::string> missing;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t length = 1;
+        // A character of UTF-8: its lead byte and the continuation bytes after it.
+        if (c >= 0xC0) {
+            while (i + length < text.size() &&
+                   (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+                ++length;
+        }
+        if (TextGlyph(font, c) < 0) {
+            std::string shown = text.substr(i, length);
+            if (c < 0x20 || c == 0x7F) {
+                char code[8];
+                std::snprintf(code, sizeof code, "\\x%02X", c);
+                shown = code;
+            }
+            if (std::find(missing.begin(), missing.end(), shown) == missing.end())
+                missing.push_back(shown);
+        }
+        i += length;
+    }
+    std::string named;
+    for (const std::string& m : missing) named += (named.empty() ? "\"" : ", \"") + m + "\"";
+    return named;
 }
 
 // The stroke from (ax, ay) to (bx, by), in pixel coordinates, drawn white with a round brush of
@@ -101,6 +155,11 @@ Outcome RunText(const RenderOptions& given) {
         return OtherFailure("no text to draw: \"" + text +
                             "\" has no printable character of the font");
     }
+    const std::string missing = MissingTextCharacters(text);
+    if (!missing.empty()) {
+        std::fprintf(stderr, "quorvantis-render: warning: the font has no %s; left out\n",
+                     missing.c_str());
+    }
     const TextDepthLayout layout = LayOutTextDepth(text, options.TextSize);
     if (layout.Width > MaxSirdsWidth ||
         static_cast<int64_t>(layout.Width) * layout.Height > MaxTextPixels) {
@@ -110,7 +169,7 @@ Outcome RunText(const RenderOptions& given) {
     }
     std::vector<uint8_t> grey(static_cast<size_t>(layout.Width) * layout.Height, 0);
     double lastX = 0, lastY = 0;
-    ForEachTextPoint(font, text, [&](double u, double v, bool penDown) {
+    ForEachTextPoint(font, text, layout.GlyphU, [&](double u, double v, bool penDown) {
         const double x = layout.OriginX + u * layout.Scale, y = layout.OriginY + v * layout.Scale;
         if (!penDown) {
             lastX = x;
