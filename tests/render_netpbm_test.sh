@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The companion and netpbm's formats, with netpbm's own tools as the reference:
 # - a table of netpbm inputs (each kind, 1, 4, 8 and 16 bits, plain and raw, alpha, standard
-#   input) gives sirds, decode, stereo-map and --pattern the same output byte for byte as the same
-#   picture as a PNG made by pnmtopng or pamtopng;
+#   input) gives sirds, decode, stereo-map, depth and --pattern the same output byte for byte as
+#   the same picture as a PNG made by pnmtopng or pamtopng;
 # - bad headers, data cut short, a value over the maxval and maxvals of 0 or over 65535 are refused
 #   with exit status 1, a message naming the file, and nothing written;
 # - each output format holds the PNG's pixels (read back by pamtopnm), with the PAM's TUPLTYPE and
@@ -89,6 +89,11 @@ for input in "${inputs[@]}"; do
         "$render" "$name" "ref-$input.png" want.png "${words[@]:1}"
         cmp -s got.png want.png || fail "$command of $input differs from the same picture as a PNG"
     done
+    # The input into a drawing file, fitted into the canvas.
+    rm -f got.sav want.sav
+    "$render" depth "$input" got.sav || fail "depth of $input: exit $?"
+    "$render" depth "ref-$input.png" want.sav
+    cmp -s got.sav want.sav || fail "depth of $input differs from the same picture as a PNG"
     # The input as a texture tile: its colours and alpha as a PNG's.
     "$render" sirds grey8.pgm got.png --seed 4 --pattern "$input"
     "$render" sirds grey8.pgm want.png --seed 4 --pattern "ref-$input.png"

@@ -161,10 +161,11 @@ const std::vector<CommandRow> CommandTable = {
      "scaling): the dot field grows to fit the picture. Grey levels as for depth.",
      EngineCommand::None, RunStereoMap},
     {"depth", DepthCommand, "IMAGE.png OUT.sav", nullptr,
-     "A grey depth picture (any PNG) scaled to fit the 401 x 241 canvas, aspect\n"
-     "kept, centred, into a drawing file. Black is the background; grey 1..255\n"
-     "falls in 8 levels onto colours 15 (farthest) down to 8 (nearest). The fit is\n"
-     "to the canvas as the screen shows it, at 4:3, so a round picture loads round.",
+     "A grey depth picture (any PNG or netpbm picture) scaled to fit the 401 x 241\n"
+     "canvas, aspect kept, centred, into a drawing file. Black is the background;\n"
+     "grey 1..255 falls in 8 levels onto colours 15 (farthest) down to 8 (nearest).\n"
+     "The fit is to the canvas as the screen shows it, at 4:3, so a round picture\n"
+     "loads round.",
      EngineCommand::None, RunDepth},
     {"depthmap", DepthMapCommand, "DRAWING OUT.png", nullptr,
      "The drawing itself, 401 x 241, in its 16 colours.", EngineCommand::None, RunDepthMap},
