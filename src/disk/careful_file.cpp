@@ -25,13 +25,6 @@
 #include <optional>
 #include <utility>
 
-static std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // The name a chain of symbolic links ends at, whether or not that file exists yet, so that a
 // link stays a link and the file it points to takes the bytes.
 static std::string FollowLinks(const std::string& name) {
@@ -43,7 +36,7 @@ static std::string FollowLinks(const std::string& name) {
         const ssize_t length = readlink(path.c_str(), target.data(), PATH_MAX);
         if (length <= 0) return path;
         const std::string link(target.data(), static_cast<size_t>(length));
-        path = link[0] == '/' ? link : DirectoryOf(path) + "/" + link;
+        path = link[0] == '/' ? link : FolderOf(path) + "/" + link;
     }
     return path;
 }
@@ -136,20 +129,6 @@ static bool MakeNewFile(OutputFile& out, std::optional<mode_t> mode) {
     }
     errno = EEXIST;
     return false;
-}
-
-static bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 // ---- Writing ----
@@ -341,7 +320,7 @@ bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
         return true;
     }
     out.Target = FollowLinks(name);
-    out.Directory = DirectoryOf(out.Target);
+    out.Directory = FolderOf(out.Target);
     if (exists) {
         RecoverInPlaceCopy(name);
         return BeginExisting(out, reason);
@@ -366,7 +345,7 @@ bool BeginNewOutputFile(const std::string& name, OutputFile& out, std::string& r
         return false;
     }
     out.Target = name;
-    out.Directory = DirectoryOf(name);
+    out.Directory = FolderOf(name);
     out.NewOnly = true;
     return BeginAbsent(out, reason);
 }
@@ -414,13 +393,6 @@ static void EndInPlace(OutputFile& out) {
     out.How = OutputFile::Way::None;
     out.OldBytes.clear();
     ReleaseStoppingSignals();
-}
-
-static void SyncDirectory(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
 }
 
 // Gives the finished new file the target's name; false with errno set.
@@ -504,7 +476,7 @@ bool FinishOutputFile(OutputFile& out, std::string& reason) {
             ok = fsync(out.Fd) == 0 && PutNewFileInPlace(out);
             if (!ok) reason = SystemReason(errno);
             DropNewFile(out);
-            if (ok) SyncDirectory(out.Directory);
+            if (ok) SyncFolder(out.Directory);
             break;
     }
     out.How = OutputFile::Way::None;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "disk/in_place_copy.h"
-#include "disk/system_reason.h"
+#include "disk/system_calls.h"
 
 // What a name may be besides an ordinary file. The program and the replay tool take ordinary files
 // only; the command-line companion also takes "-" (standard input or output) and writes straight

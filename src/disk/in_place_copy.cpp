@@ -20,7 +20,7 @@
 #include <ctime>
 #include <iterator>
 
-#include "disk/system_reason.h"
+#include "disk/system_calls.h"
 
 // ---- Lock and checksum ----
 
@@ -64,13 +64,6 @@ static std::string CopyTail(dev_t device, ino_t inode) {
     return tail;
 }
 
-static std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // The copy beside the file: ".quorvantis-copy-DEVICE-INODE" in its folder.
 static std::string BesideCopyName(const std::string& folder, dev_t device, ino_t inode) {
     return folder + "/.quorvantis-copy-" + CopyTail(device, inode);
@@ -103,29 +96,6 @@ static bool MakeFolders(const std::string& folder) {
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     return true;
-}
-
-static bool WriteAllAt(int fd, const void* data, size_t size, off_t at) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t written = pwrite(fd, bytes, size, at);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        bytes += written;
-        at += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-static void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
 }
 
 // ---- Keeping and dropping a copy ----
@@ -197,19 +167,6 @@ void DropInPlaceCopy(InPlaceCopy& copy, bool newWhole, uint64_t newSize, uint64_
 
 static void Report(const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
-}
-
-static bool ReadAllAt(int fd, void* data, size_t size, off_t at) {
-    auto* bytes = static_cast<uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t got = pread(fd, bytes, size, at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        bytes += got;
-        at += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
 }
 
 // The whole of a file open at fd, with its checksum; false when it cannot be read.
