@@ -2,7 +2,8 @@
 # Runs every benchmark of a release build: the Google Benchmark programs, the window's CPU cost
 # (idle and under pointer motion, beside the least SDL program) and its start-up time, and the
 # side-by-side measurements against pamstereogram (the program's rule, stereo-map's speed and
-# memory on large maps, and the sirds engine's quality, speed and memory). A benchmark states
+# memory on large maps, and the sirds engine's quality, speed and memory), and the engine's
+# oversampled dots against its whole-pixel ones (sirds_quality). A benchmark states
 # each goal it measures on a line starting "goal:", the figure beside its anchor measured in the
 # same run; they are listed again at the end.
 set -u
@@ -11,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
-for b in "$build"/bench/*_bench; do
+for b in "$build"/bench/*_bench "$build"/bench/sirds_quality; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" 2>&1 | tee -a "$log"

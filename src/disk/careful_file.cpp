@@ -626,6 +626,40 @@ bool ReadInputBytes(int fd, size_t limit, std::vector<uint8_t>& bytes, std::stri
     return true;
 }
 
+// Whether a name is taken (by anything, a link to nowhere too); false with the reason when the
+// folder cannot be looked in.
+static bool NameTaken(const std::string& name, std::string& reason) {
+    struct stat st {};
+    if (lstat(name.c_str(), &st) == 0) return true;
+    if (errno != ENOENT) reason = SystemReason(errno);
+    return false;
+}
+
+NumberedOutput WriteFirstFreeName(
+    std::string (*nameOf)(int number), int last,
+    const std::function<bool(const std::string& name, std::string& reason)>& write) {
+    NumberedOutput result;
+    for (int number = 1; number <= last; ++number) {
+        const std::string name = nameOf(number);
+        if (NameTaken(name, result.Reason)) continue;
+        if (!result.Reason.empty()) return result;
+        std::string reason;
+        if (write(name, reason)) {
+            result.Written = true;
+            result.Name = name;
+            return result;
+        }
+        // Someone else took the name while the file was written (a failed write leaves nothing
+        // under it): the next free number is tried. Any other failure is the answer.
+        if (!NameTaken(name, result.Reason)) {
+            result.Reason = reason;
+            return result;
+        }
+    }
+    result.Reason = "every name up to " + nameOf(last) + " is taken";
+    return result;
+}
+
 bool IsSameFile(const std::string& input, const std::string& output) {
     struct stat in {
     }, out{};

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,20 @@ bool FinishOutputFile(OutputFile& out, std::string& reason);
 // The whole output in one call.
 bool WriteWholeFile(const std::string& name, FileKinds kinds, const void* data, size_t size,
                     std::string& reason);
+
+// A file made new under the first free name of a numbered series (the snapshots, the rescue
+// files): nameOf(1), nameOf(2) .. nameOf(last), skipping every name something has taken (a link
+// to nowhere too). write(name, reason) must make the file new (BeginNewOutputFile), so that a name
+// taken while it writes fails; the next number is then tried, and any other failure is the
+// answer. Written false with the reason when nothing could be written.
+struct NumberedOutput {
+    bool Written = false;
+    std::string Name;    // the file written
+    std::string Reason;  // why nothing was written
+};
+NumberedOutput WriteFirstFreeName(
+    std::string (*nameOf)(int number), int last,
+    const std::function<bool(const std::string& name, std::string& reason)>& write);
 
 // True when output would write the very file that input names (same device and inode, through
 // links and hard links alike). "-" stands for standard input as an input, standard output as an

@@ -2,7 +2,6 @@
 #include "files/rescue.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 #include "disk/careful_file.h"
@@ -16,8 +15,7 @@ std::string RescueName(int number) {
     return name;
 }
 
-// Writes the block under a name that must be new; false with the reason ("file exists" when the
-// name is taken).
+// Writes the block under a name that must be new; false with the reason.
 static bool WriteNewDrawing(const std::string& name, const ImageBlock& block, std::string& reason) {
     OutputFile out;
     if (!BeginNewOutputFile(name, out, reason)) return false;
@@ -43,20 +41,13 @@ RescueResult RescueDrawing() {
         result.Empty = true;
         return result;
     }
-    for (int number = 1; number <= RescueLastNumber; ++number) {
-        const std::string name = RescueName(number);
-        std::string reason;
-        if (WriteNewDrawing(name, block, reason)) {
-            result.Saved = true;
-            result.Name = name;
-            return result;
-        }
-        if (reason != SystemReason(EEXIST)) {
-            result.Reason = reason;
-            return result;
-        }
-    }
-    result.Reason = "every name up to " + RescueName(RescueLastNumber) + " is taken";
+    const NumberedOutput written = WriteFirstFreeName(
+        RescueName, RescueLastNumber, [&block](const std::string& name, std::string& reason) {
+            return WriteNewDrawing(name, block, reason);
+        });
+    result.Saved = written.Written;
+    result.Name = written.Name;
+    result.Reason = written.Reason;
     return result;
 }
 

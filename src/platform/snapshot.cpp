@@ -2,9 +2,6 @@
 // a new picture file in the current folder.
 #include "platform/snapshot.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <new>
 
@@ -16,35 +13,13 @@ std::string SnapshotName(int number) {
     return name;
 }
 
-// Whether a name is taken (by anything, a link to nowhere too); false with the reason when the
-// folder cannot be looked in.
-static bool NameTaken(const std::string& name, std::string& reason) {
-    struct stat st {};
-    if (lstat(name.c_str(), &st) == 0) return true;
-    if (errno != ENOENT) reason = SystemReason(errno);
-    return false;
-}
-
 static SnapshotResult WriteSnapshot() {
+    const NumberedOutput written =
+        WriteFirstFreeName(SnapshotName, SnapshotLastNumber, WriteSnapshotPicture);
     SnapshotResult result;
-    for (int number = 1; number <= SnapshotLastNumber; ++number) {
-        const std::string name = SnapshotName(number);
-        if (NameTaken(name, result.Reason)) continue;
-        if (!result.Reason.empty()) return result;
-        std::string reason;
-        if (WriteSnapshotPicture(name, reason)) {
-            result.Saved = true;
-            result.Name = name;
-            return result;
-        }
-        // Someone else took the name while the picture was written (a failed write leaves
-        // nothing under it): the next free number is tried. Any other failure is the answer.
-        if (!NameTaken(name, result.Reason)) {
-            result.Reason = reason;
-            return result;
-        }
-    }
-    result.Reason = "every name up to " + SnapshotName(SnapshotLastNumber) + " is taken";
+    result.Saved = written.Written;
+    result.Name = written.Name;
+    result.Reason = written.Reason;
     return result;
 }
 
