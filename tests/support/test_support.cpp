@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -186,13 +185,11 @@ int RunBash(const std::string& line) {
 bool UnderFileSizeLimit(long limit, const std::function<bool()>& write) {
     rlimit saved{};
     if (getrlimit(RLIMIT_FSIZE, &saved) != 0) throw std::runtime_error("getrlimit failed");
-    auto* previous = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails, not the process
     rlimit small = saved;
     small.rlim_cur = static_cast<rlim_t>(limit);
     if (setrlimit(RLIMIT_FSIZE, &small) != 0) throw std::runtime_error("setrlimit failed");
     const bool result = write();
     setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
     return result;
 }
 

@@ -60,7 +60,8 @@ ReplayRun RunReplay(const std::string& script, const ReplayOptions& options = {}
 int RunBash(const std::string& line);
 
 // Runs write with the process's file size limit at limit bytes, so that a write stops short there
-// as on a full disk; returns what write returned.
+// as on a full disk; returns what write returned. The careful writer has a write past the limit
+// fail rather than end the process, as it does for the programs.
 bool UnderFileSizeLimit(long limit, const std::function<bool()>& write);
 
 // The companion's main in this process (render/command_line.h): its exit status, with what it
