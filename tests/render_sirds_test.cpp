@@ -21,6 +21,7 @@
 #include "render/pipeline/sirds_stream.h"
 #include "render/render.h"
 #include "render/sources/depth_source.h"
+#include "render/sources/texture_tile.h"
 #include "sirds/sirds.h"
 #include "test_support.h"
 
@@ -395,6 +396,42 @@ TEST_F(RenderSirds, TextureColoursEachPixelFromTheTileThroughItsLinks) {
                     ASSERT_TRUE(std::equal(want, want + 3, pixel)) << x << "," << y;
                 }
             }
+        }
+    }
+}
+
+// A tile the caller decoded (the web page's pattern, from the browser) is the tile the reader
+// makes of a PNG of the same pixels: the same colours over black where it is transparent, the same
+// palette in the same order with the guide marks' black and white, none for many colours.
+TEST_F(RenderSirds, TileFromDecodedPixelsIsTheTileReadFromAPng) {
+    for (const bool many : {false, true}) {
+        for (const bool guide : {false, true}) {
+            SCOPED_TRACE(std::string(many ? "many" : "few") + (guide ? " with" : " without") +
+                         " guide marks");
+            const int tw = many ? 40 : 12, th = many ? 30 : 10;
+            const std::vector<uint8_t> rgb = TileRgb(tw, th, many);
+            std::vector<uint8_t> rgba(static_cast<size_t>(tw) * th * 4);
+            for (size_t i = 0; i < rgba.size() / 4; ++i) {
+                std::copy_n(&rgb[i * 3], 3, &rgba[i * 4]);
+                // Opaque, see-through and half-way pixels.
+                rgba[i * 4 + 3] = static_cast<uint8_t>(i % 5 == 0 ? 0 : i % 5 == 1 ? 127 : 255);
+            }
+            WriteTestPng(D + "tile.png", tw, th, TestPng{PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}},
+                         rgba);
+            TextureTile read, made;
+            ASSERT_FALSE(ReadTextureTile(D + "tile.png", guide, read));
+            TextureTileFromRgba(rgba.data(), tw, th, guide, made);
+            ASSERT_EQ(made.Width, read.Width);
+            ASSERT_EQ(made.Height, read.Height);
+            const auto keys = [](const std::vector<PngColor>& colors) {
+                std::vector<uint32_t> out;
+                for (const PngColor c : colors) out.push_back(ColorKey(c));
+                return out;
+            };
+            EXPECT_EQ(keys(made.Pixels), keys(read.Pixels));
+            EXPECT_EQ(keys(made.Colors), keys(read.Colors));
+            EXPECT_EQ(made.Index, read.Index);
+            EXPECT_EQ(read.Colors.empty(), many);
         }
     }
 }

@@ -29,6 +29,18 @@ static bool TileColorIndex(TextureTile& tile, std::unordered_map<uint32_t, int>&
     return true;
 }
 
+// A pixel of 16-bit RGBA laid over black by its alpha, then brought from 16 bits to 8 (257 v back
+// to v).
+static PngColor TileColorOverBlack(const uint16_t* p) {
+    const auto eight = [&](uint16_t v) {
+        const uint64_t over = (static_cast<uint64_t>(v) * p[3] + 32767u) / 65535u;
+        return static_cast<uint8_t>((over + 128u) / 257u);
+    };
+    return {eight(p[0]), eight(p[1]), eight(p[2])};
+}
+
+static void IndexTileColors(TextureTile& tile, bool guideMarks);
+
 // Reads the tile of --pattern, any PNG, whole; with guide marks their black and white join its
 // colours. Nothing or the failure.
 Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile) {
@@ -61,17 +73,37 @@ Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& t
         tile.Pixels.resize(static_cast<size_t>(y + 1) * tile.Width);
         if (Outcome failed = ReadPictureRow(reader, rgba.data())) return failed;
         for (int x = 0; x < tile.Width; ++x) {
-            const uint16_t* p = &rgba[static_cast<size_t>(x) * 4];
-            // Laid over black, then from 16 bits to 8 (257 v back to v).
-            const auto eight = [&](uint16_t v) {
-                const uint64_t over = (static_cast<uint64_t>(v) * p[3] + 32767u) / 65535u;
-                return static_cast<uint8_t>((over + 128u) / 257u);
-            };
-            tile.Pixels[static_cast<size_t>(y) * tile.Width + x] = {eight(p[0]), eight(p[1]),
-                                                                    eight(p[2])};
+            tile.Pixels[static_cast<size_t>(y) * tile.Width + x] =
+                TileColorOverBlack(&rgba[static_cast<size_t>(x) * 4]);
         }
     }
     if (Outcome failed = FinishPictureRead(reader)) return failed;
+    IndexTileColors(tile, guideMarks);
+    return std::nullopt;
+}
+
+void TextureTileFromRgba(const uint8_t* rgba, int width, int height, bool guideMarks,
+                         TextureTile& tile) {
+    tile.Width = width;
+    tile.Height = height;
+    const size_t count = static_cast<size_t>(width) * height;
+    tile.Pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        // 8 bits to 16 as a PNG's reader widens them (v to 257 v), the same fraction of white.
+        const uint16_t wide[4] = {static_cast<uint16_t>(rgba[i * 4] * 257),
+                                  static_cast<uint16_t>(rgba[i * 4 + 1] * 257),
+                                  static_cast<uint16_t>(rgba[i * 4 + 2] * 257),
+                                  static_cast<uint16_t>(rgba[i * 4 + 3] * 257)};
+        tile.Pixels[i] = TileColorOverBlack(wide);
+    }
+    IndexTileColors(tile, guideMarks);
+}
+
+// The tile's colours in the order they first appear and each pixel's entry among them, with the
+// guide marks' black and white; no palette (Colors and Index empty) for more than 256.
+static void IndexTileColors(TextureTile& tile, bool guideMarks) {
+    const size_t count = tile.Pixels.size();
+    tile.Colors.clear();
     std::unordered_map<uint32_t, int> indexOf;
     tile.Index.resize(count);
     bool fits = true;
@@ -93,7 +125,6 @@ Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& t
         tile.Colors.clear();
         tile.Index.clear();
     }
-    return std::nullopt;
 }
 
 // The palette of a tile of more than 256 colours, by median cut: the box of colours (each

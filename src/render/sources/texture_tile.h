@@ -22,6 +22,12 @@ struct TextureTile {
 // Nothing or the failure.
 Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile);
 
+// The tile of a picture the caller has decoded: width x height pixels of 8-bit RGBA (rows top
+// first, alpha not premultiplied), made as ReadTextureTile makes a PNG's of the same pixels. Width
+// and height at least 1.
+void TextureTileFromRgba(const uint8_t* rgba, int width, int height, bool guideMarks,
+                         TextureTile& tile);
+
 // A colour as one number, 0xRRGGBB.
 uint32_t ColorKey(PngColor c);
 
