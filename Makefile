@@ -104,13 +104,13 @@ web: deps
 	  -DWEB_OUTPUT=$(abspath $(WEB_DIR))
 	NODE_PATH=$(NODE_MODULES) cmake --build $(WEB_WASM_BUILD) -j $(JOBS)
 
-# The page in Debian's chromium, headless, against the replay tool of the test build
+# The page in Debian's chromium, headless, against the replay tool and the companion of the test build
 # (tests/web/page_test.mjs). Its DevTools client comes from npm as package-lock.json pins it;
 # no browser is downloaded.
 web-test: web web-client
 	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
-	cmake --build $(TEST_BUILD) -j $(JOBS) --target quorvantis-replay program_data
-	node tests/web/page_test.mjs $(WEB_DIR) $(TEST_BUILD)/quorvantis-replay
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target quorvantis-replay quorvantis-render program_data
+	node tests/web/page_test.mjs $(WEB_DIR) $(TEST_BUILD)/quorvantis-replay $(TEST_BUILD)/quorvantis-render
 
 web-client:
 	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error

@@ -7,7 +7,8 @@ import puppeteer from "puppeteer-core";
 
 export const Chromium = process.env.QUORVANTIS_CHROMIUM || "/usr/bin/chromium";
 
-const Types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const Types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                ".wasm": "application/wasm" };
 
 // Serves the files of folder (nothing outside it) on a free port of 127.0.0.1; resolves to the
 // server and the address of its index.html.

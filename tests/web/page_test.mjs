@@ -3,20 +3,23 @@
 // for the same steps and seed: the work screen, a line and a filled circle, the stereogram of
 // Process, the snapshot key's picture, the Save dialog's result; the saved drawing must be the
 // replay's byte for byte, and after a reload of the page Load must bring it back from the
-// browser's storage.
-// Usage: node page_test.mjs PAGE_DIR REPLAY_TOOL
+// browser's storage. The print panel's downloads must have the pixels and dpi the companion writes
+// of the saved drawing at the same settings and seed: at the defaults (the window's print), with
+// colours and other settings, and with a pattern picture.
+// Usage: node page_test.mjs PAGE_DIR REPLAY_TOOL RENDER_TOOL
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { servePage, startChromium } from "./page_host.mjs";
 
-const [pageDir, replayArgument] = process.argv.slice(2);
-if (!pageDir || !replayArgument) {
-  console.error("usage: node page_test.mjs PAGE_DIR REPLAY_TOOL");
+const [pageDir, replayArgument, renderArgument] = process.argv.slice(2);
+if (!pageDir || !replayArgument || !renderArgument) {
+  console.error("usage: node page_test.mjs PAGE_DIR REPLAY_TOOL RENDER_TOOL");
   process.exit(2);
 }
 const replayTool = path.resolve(replayArgument);
+const renderTool = path.resolve(renderArgument);
 // How long a state may take to reach the page before the test gives up on it (the stereogram is
 // the slow one); a deadline for failing, not a measure.
 const SettleMs = Number(process.env.QUORVANTIS_WEB_SETTLE_MS || 90000);
@@ -83,6 +86,25 @@ function replay(name, lines) {
     fail(`the replay of ${name} failed: ${error.status ?? error.message} ${error.stderr ?? ""}`);
   }
 }
+// The companion's picture of a drawing of the reference folder.
+function render(args) {
+  try {
+    execFileSync(renderTool, args, { cwd: reference, stdio: "pipe", encoding: "utf8" });
+  } catch (error) {
+    fail(`quorvantis-render ${args.join(" ")} failed: ${error.status ?? error.message} ${error.stderr ?? ""}`);
+  }
+  return fs.readFileSync(path.join(reference, args[2]));
+}
+// The data of a PNG's pHYs chunk (pixels a metre across and down, the unit), or null.
+function physOf(png) {
+  for (let at = 8; at + 12 <= png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString("latin1", at + 4, at + 8) === "pHYs") return png.subarray(at + 8, at + 8 + length).toString("hex");
+    at += 12 + length;
+  }
+  return null;
+}
+
 replay("session", [
   `move ${p("margin")}`,
   "screen start.png",
@@ -268,10 +290,9 @@ try {
   await drag(at.outFrom, at.outTo, LineSteps);
   await expectScreen("drawn.png");
 
-  // The snapshot key: the browser's picture has the replay's pixels.
-  await page.keyboard.press("F12");
-  const snapshot = await folderFile("download-snapshot", "quorvantis-001.png");
-  const same = await page.evaluate(async (mine, theirs) => {
+  // Whether two PNGs have the same pixels, as the browser decodes them: "" or how they differ.
+  async function samePixels(mine, theirs) {
+    return page.evaluate(async (mine, theirs) => {
     const decode = async base64 => {
       const bytes = Uint8Array.from(atob(base64), c => c.charCodeAt(0));
       const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
@@ -283,7 +304,13 @@ try {
     if (a[0] !== b[0] || a[1] !== b[1]) return `${a[0]} x ${a[1]}, not ${b[0]} x ${b[1]}`;
     for (let i = 0; i < a[2].length; ++i) if (a[2][i] !== b[2][i]) return `pixel ${i >> 2} differs`;
     return "";
-  }, snapshot.toString("base64"), expected("quorvantis-001.png").toString("base64"));
+    }, mine.toString("base64"), theirs.toString("base64"));
+  }
+
+  // The snapshot key: the browser's picture has the replay's pixels.
+  await page.keyboard.press("F12");
+  const snapshot = await folderFile("download-snapshot", "quorvantis-001.png");
+  const same = await samePixels(snapshot, expected("quorvantis-001.png"));
   if (same !== "") fail("the page's snapshot is not the replay's: " + same);
   console.log("ok: the snapshot key's picture is the replay's");
 
@@ -321,6 +348,102 @@ try {
   }
   if (!fs.readFileSync(downloaded).equals(saved)) fail("the link downloaded another file");
   console.log("ok: the link downloads the saved drawing");
+
+  // ---- The print panel: prints of the drawing as it stands, the saved one ----
+  await page.click("#print");
+  await page.waitForFunction(() => document.getElementById("print-status").textContent.startsWith("The print: "),
+                             { timeout: SettleMs });
+  // The seed is the program's clock reading, which the address sets, as the window's print key
+  // takes it.
+  const seedShown = await page.$eval("#print-seed", input => input.value);
+  if (seedShown !== String(Seed)) fail(`the panel's seed is ${seedShown}, not the clock's ${Seed}`);
+  // Makes a print with the panel as it is set, and compares its download with the companion's.
+  async function printMatches(name, companionArgs, what) {
+    const label = await page.$eval("#print-download", button => button.textContent);
+    if (label !== "Download " + name) fail(`the panel offers "${label}", not "Download ${name}"`);
+    await page.click("#print-download");
+    const file = path.join(downloads, name);
+    for (const deadline = Date.now() + SettleMs; !fs.existsSync(file);) {
+      if (Date.now() > deadline) {
+        const line = await page.$eval("#print-status", p => p.textContent);
+        fail(`the panel downloaded no ${name} (it says "${line}"; errors: ${errors.join("; ")})`);
+      }
+      await new Promise(resolve => setTimeout(resolve, 100));
+    }
+    const mine = fs.readFileSync(file);
+    const theirs = render(["sirds", SavedName, "companion-" + name, ...companionArgs]);
+    const differ = await samePixels(mine, theirs);
+    if (differ !== "") fail(`the page's print ${what} is not the companion's: ${differ}`);
+    if (physOf(mine) === null || physOf(mine) !== physOf(theirs)) {
+      fail(`the page's print ${what} says its dpi as ${physOf(mine)}, the companion ${physOf(theirs)}`);
+    }
+    const made = await page.evaluate(() => window.quorvantis.lastPrint);
+    console.log(`ok: the print ${what} is the companion's (${made.width} x ${made.height} pixels in ` +
+                `${Math.round(made.ms)} ms, the page's longest wait for a frame meanwhile ` +
+                `${Math.round(made.pauseMs)} ms)`);
+  }
+  await printMatches("quorvantis-print-001.png", ["--dpi", "300", "--width-in", "10", "--seed", String(Seed)],
+                     "at the defaults");
+  // Another size, dpi and eyes, whole-pixel depth, colours, no guide marks and another seed, the
+  // numbers typed into the panel (the program takes none of those keys).
+  await page.select("#print-unit", "px");
+  await page.click("#print-size", { clickCount: 3 });
+  await page.keyboard.type("1200");
+  await page.keyboard.press("Tab");
+  await page.select("#print-dpi", "150");
+  await page.click("#print-cross");
+  await page.click("#print-smooth");
+  await page.click("#print-colored");
+  await page.click("#print-colors", { clickCount: 3 });
+  await page.keyboard.type("24");
+  await page.keyboard.press("Tab");
+  await page.click("#print-guide");
+  await page.click("#print-seed", { clickCount: 3 });
+  await page.keyboard.type("4000000007");
+  await page.keyboard.press("Tab");
+  await printMatches("quorvantis-print-002.png",
+                     ["--width", "1200", "--dpi", "150", "--cross-eyed", "--oversample", "1", "--colors",
+                      "24", "--no-guide", "--seed", "4000000007"], "with colours");
+  // A pattern picture from the disk (one of the companion's stereograms in 16 colours), at the
+  // defaults again.
+  const patternFile = path.join(work, "pattern.png");
+  fs.writeFileSync(patternFile,
+                   render(["sirds", SavedName, "pattern.png", "--width", "90", "--colors", "16", "--seed", "5"]));
+  await page.select("#print-unit", "in");
+  await page.click("#print-size", { clickCount: 3 });
+  await page.keyboard.type("10");
+  await page.keyboard.press("Tab");
+  await page.select("#print-dpi", "300");
+  await page.click("#print-wall");
+  await page.click("#print-smooth");
+  await page.click("#print-guide");
+  await page.click("#print-seed", { clickCount: 3 });
+  await page.keyboard.type(String(Seed));
+  await page.keyboard.press("Tab");
+  const [patternChooser] = await Promise.all([page.waitForFileChooser(), page.click("#print-pattern")]);
+  await patternChooser.accept([patternFile]);
+  await page.waitForFunction(() => document.getElementById("print-pattern-name").textContent.startsWith("pattern.png"),
+                             { timeout: SettleMs });
+  await printMatches("quorvantis-print-003.png",
+                     ["--dpi", "300", "--width-in", "10", "--seed", String(Seed), "--pattern", patternFile],
+                     "with a pattern");
+  // A print is kept in the folder, and not offered as the drawing.
+  if (!(await page.evaluate(() => window.quorvantis.known.has("quorvantis-print-003.png")))) {
+    fail("the folder does not keep the print");
+  }
+  if ((await page.$eval("#download-drawing", link => link.dataset.file)) !== SavedName) {
+    fail("a print is offered as the saved drawing");
+  }
+  // Esc closes the panel, and the keyboard is the program's again: F12 makes a snapshot.
+  await page.focus("#print-seed");
+  await page.keyboard.press("Escape");
+  if (!(await page.$eval("#print-panel", panel => panel.hidden))) fail("Esc left the print panel open");
+  if (!(await page.evaluate(() => document.activeElement === document.body))) {
+    fail("the print panel kept the focus when it closed");
+  }
+  await page.keyboard.press("F12");
+  await folderFile("download-snapshot", "quorvantis-002.png");
+  console.log("ok: Esc closes the print panel and the keys are the program's again");
   // Stored in the browser before the page goes.
   await page.waitForFunction(() => !window.quorvantis.syncing, { timeout: SettleMs });
 

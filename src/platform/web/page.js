@@ -5,8 +5,9 @@
 (function () {
   const Folder = "/drawings";
   const DataFiles = ["quorvant.dat", "quorvant.hlp"];
-  // Snapshots of the F12 key; every other file the program writes in the folder is a drawing.
-  const SnapshotName = /^quorvantis-[0-9]{3}\.png$/;
+  // Snapshots of the F12 key and the print panel's prints; every other file the program writes
+  // in the folder is a drawing.
+  const SnapshotName = /^quorvantis-(print-)?[0-9]{3}\.png$/;
   const MessageMs = 3000;
   // The speaker's loudness, and how many of its last steps are kept.
   const SpeakerGain = 0.08;
