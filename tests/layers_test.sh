@@ -17,7 +17,7 @@ fail() {
 
 # The folders from the bottom up: each may include only folders before it.
 order=(base disk platform platform/sdl platform/replay platform/web platform/pages gfx mouse state widgets tools
-    stereo files sirds render shell app)
+    stereo files sirds render render/print shell app)
 # The folders each folder may include. The engine (sirds) includes nothing of the program; no
 # folder but app/ includes a machine.
 allowed='
@@ -37,8 +37,9 @@ stereo: base gfx mouse platform state widgets
 files: base disk gfx mouse state widgets
 sirds: base
 render: base disk files gfx platform sirds state stereo
+render/print: base disk platform render widgets
 shell: files gfx platform state stereo tools widgets
-app: disk platform platform/replay render shell
+app: disk platform platform/replay render render/print shell
 '
 
 position() {
@@ -49,10 +50,12 @@ position() {
     echo -1
 }
 
-# The folder node of a path under src/: a machine's folder, or the top folder.
+# The folder node of a path under src/: a machine's folder, the print of the drawing (which the
+# machines are handed from app/, above the companion it is made by), or the top folder.
 node() {
     case $1 in
     platform/*/*) local rest=${1#platform/}; echo "platform/${rest%%/*}" ;;
+    render/print/*) echo render/print ;;
     */*) echo "${1%%/*}" ;;
     *) echo . ;;
     esac

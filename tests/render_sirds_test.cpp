@@ -20,6 +20,7 @@
 #include "render/faithful/faithful.h"
 #include "render/pipeline/sirds_stream.h"
 #include "render/render.h"
+#include "render/sources/depth_input.h"
 #include "render/sources/depth_source.h"
 #include "render/sources/texture_tile.h"
 #include "sirds/sirds.h"

@@ -11,7 +11,9 @@
 #include "disk/careful_file.h"
 #include "disk/whole_number.h"
 #include "platform/driver.h"
+#include "platform/print_key.h"
 #include "platform/replay/replay.h"
+#include "render/print/print_file.h"
 #include "shell/shell.h"
 
 static const char* const Usage =
@@ -52,6 +54,12 @@ static const char* const Usage =
     "                        folder, NNN the lowest number from 001 whose name is free; never\n"
     "                        replaces a file. One that cannot be written is told on standard\n"
     "                        error and the run goes on\n"
+    "  print                 the print key, as Shift+F12 in the window: the drawing as it\n"
+    "                        stands through the stereogram engine at 300 dpi, 10 inches\n"
+    "                        wide (quorvantis-render sirds SAVED.sav OUT.png --dpi 300\n"
+    "                        --width-in 10 --seed N, N the clock's reading: --seed), as\n"
+    "                        quorvantis-print-NNN.png, the lowest free number, as the\n"
+    "                        snapshot; one that cannot be written is told on standard error\n"
     "\n"
     "Exit code: the program's own when it ends first; 0 when the script runs out while it\n"
     "still runs (\"replay: script ended\" on standard error); 2 for a bad command line, a bad\n"
@@ -129,6 +137,8 @@ static int ReplayMain(int argc, char** argv) {
     // drawing kept.
     EndOnSignal = EndProgramOnSignal;
     CatchEndSignals();
+    // A script's `print`: the print key's file, byte for byte.
+    SetPrintKeyAction([] { return BeginPrintOfDrawing(0); });
     try {
         const int code = RunProgram();
         std::fflush(stdout);

@@ -113,6 +113,10 @@ bool IsSnapshotMachineKey(MachineKey key) {
     return key == MachineKey::F12 || key == MachineKey::PrintScreen;
 }
 
+bool IsPrintMachineKey(MachineKey key, bool shift) {
+    return shift && IsSnapshotMachineKey(key);
+}
+
 std::string TextToPcCodes(const char* utf8) {
     std::string codes;
     if (utf8 == nullptr) return codes;

@@ -66,10 +66,12 @@ PcKey PcKeyForMachineKey(MachineKey key, bool alt, bool numLock);
 // Alt+Enter: switches between the window and full screen; it is not delivered as Enter.
 bool IsFullscreenToggleKey(MachineKey key, bool alt);
 
-// F12 or Print Screen, with any modifiers: the machine's snapshot key. The machine takes it, as
-// the PC did Print Screen; the program never sees it (the old keyboard read returned no code for
-// F12 either).
+// F12 or Print Screen, with any modifiers: the machine's snapshot key (with Shift its print key).
+// The machine takes it, as the PC did Print Screen; the program never sees it (the old keyboard
+// read returned no code for F12 either).
 bool IsSnapshotMachineKey(MachineKey key);
+// The snapshot key with Shift: the machine's print key (platform/print_key.h) instead.
+bool IsPrintMachineKey(MachineKey key, bool shift);
 
 // Typed text as plain key codes: printable ASCII as itself, other characters as their code page
 // 437 code; characters without one, control characters and malformed UTF-8 are dropped.

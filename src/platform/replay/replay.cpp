@@ -18,6 +18,7 @@
 #include "platform/key_codes.h"
 #include "platform/machine.h"
 #include "platform/png.h"
+#include "platform/print_key.h"
 #include "platform/snapshot.h"
 
 namespace {
@@ -42,6 +43,7 @@ enum class Op {
     Tones,
     Pointer,
     Snapshot,
+    Print,
 };
 
 struct Command {
@@ -187,6 +189,9 @@ static Command ParseLine(const std::string& raw, int line) {
     } else if (name == "snapshot") {
         ExpectWords(words, 1, 1, line, "snapshot");
         command.Kind = Op::Snapshot;
+    } else if (name == "print") {
+        ExpectWords(words, 1, 1, line, "print");
+        command.Kind = Op::Print;
     } else {
         throw ScriptError(line, "unknown command '" + name + "'");
     }
@@ -355,6 +360,15 @@ static void RunOutput(const Command& command) {
             if (!result.Saved)
                 std::fprintf(stderr, "replay: line %d: %s\n", command.Line,
                              SnapshotMessage(result).c_str());
+            break;
+        }
+        case Op::Print: {
+            // The print key, its work done here and now; as the snapshot, a print that cannot
+            // be written is told on standard error and the session goes on.
+            const PrintWork work = BeginPrint();
+            const PrintAnswer answer = work ? work() : PrintAnswer{false, "no print key here"};
+            if (!answer.Printed)
+                std::fprintf(stderr, "replay: line %d: %s\n", command.Line, answer.Message.c_str());
             break;
         }
         default:

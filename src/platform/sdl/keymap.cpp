@@ -66,3 +66,7 @@ bool IsFullscreenToggle(SDL_Keycode key, uint16_t modifiers) {
 bool IsSnapshotKey(SDL_Keycode key) {
     return IsSnapshotMachineKey(MachineKeyForSdl(key));
 }
+
+bool IsPrintKey(SDL_Keycode key, uint16_t modifiers) {
+    return IsPrintMachineKey(MachineKeyForSdl(key), (modifiers & KMOD_SHIFT) != 0);
+}

@@ -16,5 +16,7 @@ PcKey PcKeyForKeyDown(SDL_Keycode key, uint16_t modifiers);
 // Alt+Enter: switches between the window and full screen; it is not delivered as Enter.
 bool IsFullscreenToggle(SDL_Keycode key, uint16_t modifiers);
 
-// F12 or Print Screen, with any modifiers: the machine's snapshot key.
+// F12 or Print Screen, with any modifiers: the machine's snapshot key (the print key with Shift).
 bool IsSnapshotKey(SDL_Keycode key);
+// Shift+F12 or Shift+Print Screen: the machine's print key, taken before the snapshot key.
+bool IsPrintKey(SDL_Keycode key, uint16_t modifiers);

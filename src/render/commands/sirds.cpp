@@ -5,58 +5,43 @@
 #include <string>
 
 #include "render/failure.h"
-#include "render/pipeline/sirds_stream.h"
 #include "render/sinks/picture_writer.h"
-#include "render/sources/depth_source.h"
+#include "render/sources/depth_input.h"
 #include "render/sources/texture_tile.h"
-#include "sirds/sirds.h"
 
-Outcome RunSirds(const RenderOptions& given) {
-    const std::string& input = given.Files[0];
-    const std::string& output = given.Files[1];
-    EngineOptions options = given.Engine;
-    SirdsSettings& settings = options.Settings;
-    settings.Seed = SeedOf(given);
-    DepthSource source;
-    if (Outcome failed = BeginDepthSource(input, source)) return failed;
-
-    const int width = SirdsOutputWidth(options, source.Width);
-    const SirdsError error = CheckSirdsSettings(settings, width);
-    if (error != SirdsError::None) return OtherFailure(SirdsErrorText(error));
-    const int64_t rows64 = static_cast<int64_t>(
-        SirdsPictureRows(source.Width, source.Height, width, source.PixelTall));
-    const int guideRows = SirdsGuideRows(settings);
-    if (rows64 + guideRows > MaxSirdsRows) {
-        return WriteFailure(output, "the stereogram would be " + std::to_string(width) + " x " +
-                                        std::to_string(rows64 + guideRows) + " pixels, more than " +
-                                        std::to_string(MaxSirdsRows) +
-                                        " rows; take a smaller --width");
-    }
-    const int rows = static_cast<int>(rows64);
-
-    TextureTile tile;
-    const bool textured = options.Pattern.has_value();
-    if (textured) {
-        if (Outcome failed = ReadTextureTile(*options.Pattern, settings.GuideMarks, tile)) {
-            return failed;
-        }
-    }
-    const SirdsPaint paint = SirdsPaintOf(settings, textured ? &tile : nullptr);
-
-    PictureRows picture;
-    picture.Width = width;
-    picture.Height = guideRows + rows;
-    picture.Rgb = paint.Rgb;
-    if (!paint.Rgb) picture.Palette = textured ? tile.Colors : EnginePalette(settings.Colors);
-    if (!textured) picture.Deflate = PngDeflate::Quick;
-    picture.Dpi = settings.Dpi;
+Outcome WriteSirdsStereogram(const EngineOptions& options, uint32_t seed, DepthSource& source,
+                             const SirdsTileMaker& makeTile, const std::string& output,
+                             PictureFormat format, bool newFile) {
     PictureRowWriter writer;
-    if (Outcome begun = BeginPictureRows(writer, output, given.Format, picture)) return begun;
-    SirdsStream stream(width, rows, textured, options.Threads);
-    if (Outcome failed = StreamSirdsPicture(
-            stream, settings, source, paint,
-            [&writer](const uint8_t* row) { return WritePictureRow(writer, row); })) {
+    const auto begin = [&](const SirdsPictureForm& form) {
+        PictureRows picture;
+        picture.Width = form.Width;
+        picture.Height = form.Height;
+        picture.Rgb = form.Rgb;
+        picture.Palette = form.Palette;
+        // Random dots barely compress however hard zlib tries.
+        if (form.Dots) picture.Deflate = PngDeflate::Quick;
+        picture.Dpi = form.Dpi;
+        picture.NewFile = newFile;
+        return BeginPictureRows(writer, output, format, picture);
+    };
+    const auto sink = [&writer](const uint8_t* row) { return WritePictureRow(writer, row); };
+    if (Outcome failed =
+            StreamSirdsStereogram(options, seed, source, makeTile, output, begin, sink)) {
         return failed;
     }
     return FinishPictureRows(writer);
+}
+
+Outcome RunSirds(const RenderOptions& given) {
+    DepthSource source;
+    if (Outcome failed = BeginDepthSource(given.Files[0], source)) return failed;
+    SirdsTileMaker makeTile;
+    if (given.Engine.Pattern.has_value()) {
+        makeTile = [&pattern = *given.Engine.Pattern](bool guideMarks, TextureTile& tile) {
+            return ReadTextureTile(pattern, guideMarks, tile);
+        };
+    }
+    return WriteSirdsStereogram(given.Engine, SeedOf(given), source, makeTile, given.Files[1],
+                                given.Format);
 }

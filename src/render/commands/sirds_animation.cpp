@@ -13,6 +13,7 @@
 #include "render/failure.h"
 #include "render/pipeline/sirds_stream.h"
 #include "render/sinks/gif_writer.h"
+#include "render/sources/depth_input.h"
 #include "render/sources/depth_source.h"
 #include "render/sources/texture_tile.h"
 #include "sirds/sirds.h"

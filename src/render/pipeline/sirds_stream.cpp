@@ -246,9 +246,47 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
     if (!written) return writeError;
     // A picture is read to its end, so one damaged after its last row used is refused too.
     if (read && source.Picture) {
-        readError = FinishPictureRead(source.Reader);
+        readError = FinishDepthSource(source);
         read = !readError;
     }
     if (!read) return readError;
     return std::nullopt;
+}
+
+Outcome StreamSirdsStereogram(const EngineOptions& options, uint32_t seed, DepthSource& source,
+                              const SirdsTileMaker& makeTile, const std::string& output,
+                              const SirdsPictureBegin& begin, const SirdsRowSink& sink) {
+    SirdsSettings settings = options.Settings;
+    settings.Seed = seed;
+    const int width = SirdsOutputWidth(options, source.Width);
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return OtherFailure(SirdsErrorText(error));
+    const int64_t rows64 = static_cast<int64_t>(
+        SirdsPictureRows(source.Width, source.Height, width, source.PixelTall));
+    const int guideRows = SirdsGuideRows(settings);
+    if (rows64 + guideRows > MaxSirdsRows) {
+        return WriteFailure(output, "the stereogram would be " + std::to_string(width) + " x " +
+                                        std::to_string(rows64 + guideRows) + " pixels, more than " +
+                                        std::to_string(MaxSirdsRows) +
+                                        " rows; take a smaller --width");
+    }
+    const int rows = static_cast<int>(rows64);
+    TextureTile tileMade;
+    const TextureTile* tile = nullptr;
+    if (makeTile) {
+        if (Outcome failed = makeTile(settings.GuideMarks, tileMade)) return failed;
+        tile = &tileMade;
+    }
+    const SirdsPaint paint = SirdsPaintOf(settings, tile);
+
+    SirdsPictureForm form;
+    form.Width = width;
+    form.Height = guideRows + rows;
+    form.Rgb = paint.Rgb;
+    if (!paint.Rgb) form.Palette = tile != nullptr ? tile->Colors : EnginePalette(settings.Colors);
+    form.Dots = tile == nullptr;
+    form.Dpi = settings.Dpi;
+    if (Outcome begun = begin(form)) return begun;
+    SirdsStream stream(width, rows, tile != nullptr, options.Threads);
+    return StreamSirdsPicture(stream, settings, source, paint, sink);
 }

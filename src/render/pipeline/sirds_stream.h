@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/failure.h"
+#include "render/options.h"
 #include "render/render.h"
 #include "render/sources/depth_source.h"
 #include "render/sources/texture_tile.h"
@@ -65,3 +66,34 @@ using SirdsRowSink = std::function<Outcome(const uint8_t* row)>;
 // and a PNG is read to its end. Nothing, or the read's or the write's failure.
 Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, DepthSource& source,
                            const SirdsPaint& paint, const SirdsRowSink& sink);
+
+// What a stereogram's picture is, known before its first row: Width x Height pixels, the guide
+// band's rows among them; one byte a pixel, an entry of Palette, or with Rgb three (a tile of more
+// than 256 colours); its dpi; and whether its pixels are the engine's random dots, which barely
+// compress, or a tile's colours.
+struct SirdsPictureForm {
+    int Width = 0, Height = 0;
+    std::vector<PngColor> Palette;
+    bool Rgb = false;
+    bool Dots = true;
+    double Dpi = 0;
+};
+// Where the form goes, before any row: the caller begins its picture there. Nothing or the
+// failure.
+using SirdsPictureBegin = std::function<Outcome(const SirdsPictureForm& form)>;
+
+// The pattern's tile of a stereogram, made when the settings have been checked (read from a file,
+// or copied from one the caller holds); none (an empty function) for the dots. Nothing or the
+// failure.
+using SirdsTileMaker = std::function<Outcome(bool guideMarks, TextureTile& tile)>;
+
+// The stereogram of source by the engine's options (its width: --width, --width-in at the dpi,
+// or the source's own; its height keeping the source's shape), the dots seeded with seed and
+// coloured by the tile makeTile makes or, with none, the engine's palette; the threads
+// options.Threads (0: one a processor). Its form goes to begin, then its rows, the guide band
+// first, to sink. What the sirds command makes of a drawing file or a picture, and the print of
+// the drawing on the screen. Nothing, or the failure of the settings (a picture that would be too
+// tall names `output`), of the tile, of the read or of the write.
+Outcome StreamSirdsStereogram(const EngineOptions& options, uint32_t seed, DepthSource& source,
+                              const SirdsTileMaker& makeTile, const std::string& output,
+                              const SirdsPictureBegin& begin, const SirdsRowSink& sink);

@@ -58,6 +58,10 @@ Outcome BeginPictureRows(PictureRowWriter& writer, const std::string& name, Pict
     const PictureFormat format = OutputFormatOf(name, given);
     writer.Netpbm = format != PictureFormat::Png;
     writer.Indexed = false;
+    writer.Png.NewFile = rows.NewFile;
+    if (rows.NewFile && writer.Netpbm) {
+        return WriteFailure(name, "only a PNG is written as a new file");
+    }
     if (!writer.Netpbm) {
         return rows.Rgb ? BeginPngRgbRows(writer.Png, name, rows.Width, rows.Height, rows.Dpi)
                         : BeginPngRows(writer.Png, name, rows.Width, rows.Height, rows.Palette,

@@ -26,6 +26,7 @@ struct PictureRows {
     bool Rgb = false;
     PngDeflate Deflate = PngDeflate::Small;  // a PNG's
     double Dpi = 0;                          // a PNG's pHYs chunk, 0 for none
+    bool NewFile = false;  // a PNG made new, never replacing anything (PngRowWriter::NewFile)
 };
 
 // One picture being written, move-only.

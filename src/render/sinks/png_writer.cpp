@@ -35,7 +35,10 @@ static bool BeginStream(PngRowWriter& to, const std::string& name, const PngLayo
         return false;
     }
     auto stream = std::make_unique<PngRowStream>();
-    if (!BeginOutputFile(name, FileKinds::StreamsToo, stream->Out, reason)) return false;
+    if (!(to.NewFile ? BeginNewOutputFile(name, stream->Out, reason)
+                     : BeginOutputFile(name, FileKinds::StreamsToo, stream->Out, reason))) {
+        return false;
+    }
     if (!BeginPngEncoder(stream->Encoder, stream->Out, layout)) {
         reason = WriterReason(*stream);
         return false;

@@ -22,6 +22,10 @@ struct PngRowWriter {
     PngRowWriter& operator=(PngRowWriter&&) noexcept;
     ~PngRowWriter();
     std::unique_ptr<PngRowStream> Stream;  // where it is: libpng holds the sink's address
+    // The pictures begun must be new files: the name free, and never replacing a file made under
+    // it meanwhile (the careful writer's BeginNewOutputFile; a taken name fails with "file
+    // exists").
+    bool NewFile = false;
 };
 
 // How hard the picture's bytes are squeezed. Small: zlib's usual effort. Quick: its fastest, for

@@ -1,0 +1,84 @@
+// Depth inputs: a drawing file's canvas through the program's own Load, or a picture's grey rows
+// through the picture reader.
+#include "render/sources/depth_input.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "files/drawing_file.h"
+#include "render/faithful/faithful.h"
+#include "render/sources/picture_input.h"
+#include "render/sources/picture_reader.h"
+#include "sirds/sirds.h"
+
+// A picture being read as depth: its reader and a row of its greys.
+struct DepthPictureRows {
+    PictureRowReader Reader;
+    std::vector<uint8_t> Grey8;
+    std::vector<uint16_t> Grey16;
+};
+
+static Outcome ReadDepthRow(DepthPictureRows& picture, int y, int width, float* depth) {
+    const bool eight = picture.Reader.Form == PngRowForm::Grey8;
+    while (picture.Reader.NextRow <= y) {
+        if (Outcome failed = eight ? ReadPictureRow(picture.Reader, picture.Grey8.data())
+                                   : ReadPictureRow(picture.Reader, picture.Grey16.data())) {
+            return failed;
+        }
+    }
+    if (eight) {
+        SirdsDepthFrom8(picture.Grey8.data(), width, depth);
+    } else {
+        SirdsDepthFrom16(picture.Grey16.data(), width, depth);
+    }
+    return std::nullopt;
+}
+
+Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
+    int fd = -1;
+    uint8_t start[8];
+    size_t got = 0;
+    if (Outcome failed = OpenPictureInput(name, "a drawing file or a picture", fd, start, got)) {
+        return failed;
+    }
+    if (HasPngSignature(start, got) || HasNetpbmMagic(start, got)) {
+        auto picture = std::make_shared<DepthPictureRows>();
+        if (Outcome failed =
+                BeginPictureReadOn(picture->Reader, fd, start, got, name, PngRowForm::Depth)) {
+            return failed;
+        }
+        source.Picture = true;
+        source.Width = picture->Reader.Width;
+        source.Height = picture->Reader.Height;
+        if (picture->Reader.Form == PngRowForm::Grey8) {
+            picture->Grey8.resize(static_cast<size_t>(source.Width));
+        } else {
+            picture->Grey16.resize(static_cast<size_t>(source.Width));
+        }
+        source.Row.resize(static_cast<size_t>(source.Width));
+        const int width = source.Width;
+        source.ReadPictureRow = [picture, width](int y, float* depth) {
+            return ReadDepthRow(*picture, y, width, depth);
+        };
+        source.FinishPicture = [picture] { return FinishPictureRead(picture->Reader); };
+        return std::nullopt;
+    }
+    // As the drawing file's reader tells one: its size and its block's two header words.
+    std::vector<uint8_t> bytes(DrawingFileSize);
+    std::copy(start, start + got, bytes.begin());
+    size_t rest = 0;
+    const Outcome read =
+        got < 8 ? std::nullopt : ReadStart(fd, name, bytes.data() + got, bytes.size() - got, rest);
+    close(fd);  // "-" is a copy of standard input's descriptor
+    if (read) return read;
+    if (got + rest < DrawingFileSize || (bytes[0] | bytes[1] << 8) != DrawingWidthWord ||
+        (bytes[2] | bytes[3] << 8) != DrawingHeightWord) {
+        return ReadFailure(name, "neither a drawing file nor a PNG or netpbm picture");
+    }
+    if (!OpenRenderGraphics()) return OtherFailure("graphics mode refused");
+    CanvasDepthSource(BlockToCanvas(ImageBlock(bytes.begin(), bytes.end())), source);
+    return std::nullopt;
+}
