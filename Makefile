@@ -115,9 +115,11 @@ web-test: web web-client
 web-client:
 	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 
-# The page's load time to its first frame and what it downloads (bench/web_page_load.mjs).
+# The page's load time to its first frame and what it downloads (bench/web_page_load.mjs), and
+# the time a print takes in its print panel (bench/web_print.mjs).
 bench-web: web web-client
 	node bench/web_page_load.mjs $(WEB_DIR) 5
+	node bench/web_print.mjs $(WEB_DIR) 5
 
 # A look at the page: http://127.0.0.1:$(WEB_PORT)/ on this machine only.
 web-serve: web

@@ -16,7 +16,6 @@
 #include "render/failure.h"
 #include "render/print/print.h"
 #include "render/sources/texture_tile.h"
-#include "sirds/sirds.h"
 
 // The largest print the page makes: the browser's canvas, which encodes it, takes sides up to
 // 32767 pixels, and the pixels are held whole four times over on their way (the engine's RGBA, the

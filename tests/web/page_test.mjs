@@ -4,8 +4,9 @@
 // Process, the snapshot key's picture, the Save dialog's result; the saved drawing must be the
 // replay's byte for byte, and after a reload of the page Load must bring it back from the
 // browser's storage. The print panel's downloads must have the pixels and dpi the companion writes
-// of the saved drawing at the same settings and seed: at the defaults (the window's print), with
-// colours and other settings, and with a pattern picture.
+// of the saved drawing at the same settings and seed: at the defaults (those of the print key's
+// file, which the replay's `print` writes), with colours and other settings, and with a pattern
+// picture.
 // Usage: node page_test.mjs PAGE_DIR REPLAY_TOOL RENDER_TOOL
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -130,6 +131,8 @@ replay("session", [
   "tones tones.txt",
   `click ${p("doIt")}`,
   "screen saved.png",
+  // The print key's file of the drawing as it stands, the saved one.
+  "print",
 ]);
 fs.copyFileSync(path.join(reference, SavedName), path.join(reference, OpenedName));
 const notice = replay("after-reload", [
@@ -153,7 +156,8 @@ const notice = replay("after-reload", [
 ]);
 const expected = name => fs.readFileSync(path.join(reference, name));
 for (const name of ["start.png", "drawn.png", "picture.png", "named.png", "saved.png",
-                    "loaded.png", "opened.png", "tones.txt", SavedName, "quorvantis-001.png"]) {
+                    "loaded.png", "opened.png", "tones.txt", SavedName, "quorvantis-001.png",
+                    "quorvantis-print-001.png"]) {
   if (!fs.existsSync(path.join(reference, name))) fail(`the replay wrote no ${name}`);
 }
 
@@ -358,7 +362,7 @@ try {
   const seedShown = await page.$eval("#print-seed", input => input.value);
   if (seedShown !== String(Seed)) fail(`the panel's seed is ${seedShown}, not the clock's ${Seed}`);
   // Makes a print with the panel as it is set, and compares its download with the companion's.
-  async function printMatches(name, companionArgs, what) {
+  async function printMatches(name, companionArgs, what, keyPrint = null) {
     const label = await page.$eval("#print-download", button => button.textContent);
     if (label !== "Download " + name) fail(`the panel offers "${label}", not "Download ${name}"`);
     await page.click("#print-download");
@@ -377,13 +381,20 @@ try {
     if (physOf(mine) === null || physOf(mine) !== physOf(theirs)) {
       fail(`the page's print ${what} says its dpi as ${physOf(mine)}, the companion ${physOf(theirs)}`);
     }
+    if (keyPrint) {
+      const differs = await samePixels(mine, keyPrint);
+      if (differs !== "" || physOf(mine) !== physOf(keyPrint)) {
+        fail(`the page's print ${what} is not the print key's: ${differs || "another dpi"}`);
+      }
+    }
     const made = await page.evaluate(() => window.quorvantis.lastPrint);
-    console.log(`ok: the print ${what} is the companion's (${made.width} x ${made.height} pixels in ` +
+    console.log(`ok: the print ${what} is the companion's${keyPrint ? " and the print key's" : ""} ` +
+                `(${made.width} x ${made.height} pixels in ` +
                 `${Math.round(made.ms)} ms, the page's longest wait for a frame meanwhile ` +
                 `${Math.round(made.pauseMs)} ms)`);
   }
   await printMatches("quorvantis-print-001.png", ["--dpi", "300", "--width-in", "10", "--seed", String(Seed)],
-                     "at the defaults");
+                     "at the defaults", expected("quorvantis-print-001.png"));
   // Another size, dpi and eyes, whole-pixel depth, colours, no guide marks and another seed, the
   // numbers typed into the panel (the program takes none of those keys).
   await page.select("#print-unit", "px");
