@@ -12,6 +12,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import zlib from "node:zlib";
 import { servePage, startChromium } from "./page_host.mjs";
 
 const [pageDir, replayArgument, renderArgument] = process.argv.slice(2);
@@ -104,6 +105,36 @@ function physOf(png) {
     at += 12 + length;
   }
   return null;
+}
+
+// An 8-bit RGB PNG of width x height pixels, colour(x, y) each.
+function rgbPng(width, height, colour) {
+  const crc = bytes => {
+    let c = 0xffffffff;
+    for (const b of bytes) {
+      c ^= b;
+      for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    }
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    out.write(type, 4, "latin1");
+    data.copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + data.length)), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const rows = Buffer.alloc(height * (1 + width * 3));
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) rows.set(colour(x, y), y * (1 + width * 3) + 1 + x * 3);
+  }
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header),
+                        chunk("IDAT", zlib.deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
 }
 
 replay("session", [
@@ -438,8 +469,23 @@ try {
   await printMatches("quorvantis-print-003.png",
                      ["--dpi", "300", "--width-in", "10", "--seed", String(Seed), "--pattern", patternFile],
                      "with a pattern");
+  // A pattern of more than 256 colours, which the print takes in RGB.
+  const manyFile = path.join(work, "many.png");
+  fs.writeFileSync(manyFile, rgbPng(64, 48, (x, y) => [x * 4, y * 5, (x * y) % 256]));
+  await page.select("#print-unit", "px");
+  await page.click("#print-size", { clickCount: 3 });
+  await page.keyboard.type("800");
+  await page.keyboard.press("Tab");
+  await page.select("#print-dpi", "100");
+  const [manyChooser] = await Promise.all([page.waitForFileChooser(), page.click("#print-pattern")]);
+  await manyChooser.accept([manyFile]);
+  await page.waitForFunction(() => document.getElementById("print-pattern-name").textContent.startsWith("many.png"),
+                             { timeout: SettleMs });
+  await printMatches("quorvantis-print-004.png",
+                     ["--width", "800", "--dpi", "100", "--seed", String(Seed), "--pattern", manyFile],
+                     "with a pattern of many colours");
   // A print is kept in the folder, and not offered as the drawing.
-  if (!(await page.evaluate(() => window.quorvantis.known.has("quorvantis-print-003.png")))) {
+  if (!(await page.evaluate(() => window.quorvantis.known.has("quorvantis-print-004.png")))) {
     fail("the folder does not keep the print");
   }
   if ((await page.$eval("#download-drawing", link => link.dataset.file)) !== SavedName) {

@@ -16,6 +16,7 @@
   // at for changes while the panel is open.
   const PreviewMost = 480;
   const DrawingLookMs = 1000;
+  const MostPrintSide = 32767;
   // The pattern picture is held whole, as the companion holds its tile.
   const MostTilePixels = 16 * 1024 * 1024;
   // Flags of a file made new, never replacing one: O_WRONLY | O_CREAT | O_EXCL.
@@ -127,6 +128,10 @@
     const seed = Number($("print-seed").value);
     if ($("print-seed").value === "" || !Number.isInteger(seed) || seed < 0 || seed > 4294967295) {
       throw new Error("the seed is a whole number from 0 to 4294967295");
+    }
+    // The engine's own limit in the page (app/web_print.cpp), told before a print is asked for.
+    if ((inches ? Math.round(size * dpi) : size) > MostPrintSide) {
+      throw new Error(`a print is at most ${MostPrintSide} pixels wide here; take fewer inches or dots an inch`);
     }
     return {
       widthInches: inches ? size : 0,
