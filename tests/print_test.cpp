@@ -13,6 +13,7 @@
 #include "files/drawing_file.h"
 #include "gfx/graph.h"
 #include "platform/adapter.h"
+#include "platform/snapshot.h"
 #include "render/faithful/faithful.h"
 #include "render/print/print.h"
 #include "render/print/print_file.h"
@@ -333,6 +334,78 @@ TEST_F(Print, TheFileTakesTheFirstFreeNumberAndReplacesNothing) {
     EXPECT_FALSE(result.Printed);
     EXPECT_FALSE(result.Reason.empty());
     EXPECT_EQ(PrintMessage(result), "could not print: " + result.Reason);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The replay tool's print: the key's file, every page left as it was ----
+
+// Work-screen buttons and the file dialog's buttons.
+const std::string ClickSave = "click 244 287\n";
+const std::string ClickDoIt = "click 300 222\n";
+const std::string ClickAbort = "click 390 222\n";
+const std::string ClickProcess = "click 412 287\n";
+
+// The name in the file dialog: Delete empties all but the last character, typing overwrites it.
+std::string SaveAs(const std::string& name) {
+    std::string keys = ClickSave + "click 230 222\n";
+    for (int i = 0; i < 25; ++i) keys += "ext 83\n";
+    return keys + "type " + name + "\nkey 13\n" + ClickDoIt;
+}
+
+TEST(ReplayPrint, WritesTheCompanionsSirdsOfTheDrawingSavedOnEveryScreenAndChangesNoPage) {
+    // A green block, a red disc, saved; then the print on the work screen, over the open file
+    // dialog and on the result view, each between two dumps of both pages and two snapshots.
+    const auto around = [](const std::string& stage) {
+        return "pointer " + stage + ".pointer\ndump 0 " + stage + "-before0.dump\ndump 1 " + stage +
+               "-before1.dump\nsnapshot\nprint\ndump 0 " + stage + "-after0.dump\ndump 1 " +
+               stage + "-after1.dump\nsnapshot\n";
+    };
+    const std::string script = "click 175 90\nclick 139 201\ndrag 240 45 575 245 4\n"
+                               "click 139 229\nclick 175 117\nclick 360 140\nclick 410 180\n" +
+                               SaveAs("a.sav") + "wait 2\n" + around("work") + ClickSave +
+                               "wait 2\n" + around("dialog") + ClickAbort + ClickProcess +
+                               "wait 2\n" + around("result");
+    const TempDir temp;
+    const ReplayRun run = RunReplay(script, {"--seed 4242"}, temp.Path);
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_EQ(run.Stderr, "replay: script ended\n");
+    ASSERT_TRUE(fs::exists(run.Path("a.sav")));
+    std::string err;
+    ASSERT_EQ(RunRender({"sirds", run.Path("a.sav"), run.Path("companion.png"), "--dpi", "300",
+                         "--width-in", "10", "--seed", "4242"},
+                        &err),
+              0)
+        << err;
+    const std::vector<uint8_t> companion = ReadFileBytes(run.Path("companion.png"));
+    for (const char* print :
+         {"quorvantis-print-001.png", "quorvantis-print-002.png", "quorvantis-print-003.png"}) {
+        SCOPED_TRACE(print);
+        ASSERT_TRUE(fs::exists(run.Path(print)));
+        EXPECT_EQ(ReadFileBytes(run.Path(print)), companion);
+    }
+    EXPECT_FALSE(fs::exists(run.Path("quorvantis-print-004.png")));
+    for (const char* stage : {"work", "dialog", "result"}) {
+        for (const char* page : {"0", "1"}) {
+            SCOPED_TRACE(std::string(stage) + ", page " + page);
+            EXPECT_EQ(ReadDump(run.Path(std::string(stage) + "-before" + page + ".dump")).Pixels,
+                      ReadDump(run.Path(std::string(stage) + "-after" + page + ".dump")).Pixels);
+        }
+    }
+    // The stages are what they say: the dialog covers the canvas on page 0, the result view
+    // shows page 1.
+    EXPECT_NE(CanvasOfPage(ReadDump(run.Path("work-before0.dump")).Pixels),
+              CanvasOfPage(ReadDump(run.Path("dialog-before0.dump")).Pixels));
+    EXPECT_EQ(PointerFields(run, "work.pointer")[4], 0);
+    EXPECT_EQ(PointerFields(run, "dialog.pointer")[4], 0);
+    EXPECT_EQ(PointerFields(run, "result.pointer")[4], 1);
+    for (int n = 1; n <= 6; n += 2) {
+        SCOPED_TRACE("snapshots " + std::to_string(n) + " and " + std::to_string(n + 1));
+        EXPECT_EQ(ReadFileBytes(run.Path(SnapshotName(n))),
+                  ReadFileBytes(run.Path(SnapshotName(n + 1))));
+    }
 }
 
 }  // namespace

@@ -9,18 +9,24 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/adapter.h"
 #include "platform/driver.h"
 #include "platform/machine.h"
+#include "platform/print_key.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/window_manager.h"
 #include "platform/snapshot.h"
@@ -385,14 +391,125 @@ static void ToggleFullscreen() {
     ForgetShownFrame();
 }
 
+// What the snapshot and print keys did, in the title for a few seconds and on the console (which
+// a fullscreen window or a display without a window manager leaves as the only place to see it).
+static void TellKeyAnswer(const std::string& message) {
+    ShowInTitle(message);
+    PlatformConsoleLine("quorvantis: " + message, ConsoleStream::Error);
+}
+
 // The machine's snapshot key: the picture is written by the shared part, the answer shown in the
-// title. A failure costs nothing but the message.
+// title and on the console. A failure costs nothing but the message.
 static void SnapshotKey() {
     try {
-        ShowInTitle(SnapshotMessage(TakeSnapshot()));
+        TellKeyAnswer(SnapshotMessage(TakeSnapshot()));
     } catch (const std::bad_alloc&) {
         // No memory even for the message: the key does nothing.
     }
+}
+
+// ---- The print key ----
+
+// The prints asked for and not yet made, made in turn on a thread of their own so that the
+// window keeps its frames meanwhile, and what each came to, for this thread to tell. The thread
+// is let go of (detached): a process that ends while a print is being made abandons it, the
+// careful writer leaving nothing of it; the queue itself is never freed, so it outlives that
+// thread in any case.
+struct PrintQueue {
+    std::mutex Lock;
+    std::condition_variable Idle;
+    std::deque<PrintWork> Waiting;
+    std::deque<PrintAnswer> Answers;
+    bool Running = false;
+};
+static PrintQueue& Prints = *new PrintQueue;
+// The most prints waiting: each holds a copy of the canvas until it is made.
+constexpr size_t MaxWaitingPrints = 8;
+// The event that wakes this thread's wait for input when a print is made.
+static uint32_t PrintMadeEvent = static_cast<uint32_t>(-1);
+
+static PrintAnswer MakePrint(const PrintWork& work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return {false, "could not print: out of memory"};
+    }
+}
+
+static void RunPrints() {
+    for (;;) {
+        PrintWork work;
+        {
+            std::lock_guard<std::mutex> held(Prints.Lock);
+            if (Prints.Waiting.empty()) {
+                Prints.Running = false;
+                Prints.Idle.notify_all();
+                return;
+            }
+            work = std::move(Prints.Waiting.front());
+            Prints.Waiting.pop_front();
+        }
+        PrintAnswer answer = MakePrint(work);
+        {
+            std::lock_guard<std::mutex> held(Prints.Lock);
+            Prints.Answers.push_back(std::move(answer));
+        }
+        if (PrintMadeEvent != static_cast<uint32_t>(-1)) {
+            SDL_Event made{};
+            made.type = PrintMadeEvent;
+            SDL_PushEvent(&made);
+        }
+    }
+}
+
+// Tells what the prints made since the last look came to.
+static void TellPrintAnswers() {
+    std::deque<PrintAnswer> answers;
+    {
+        std::lock_guard<std::mutex> held(Prints.Lock);
+        if (Prints.Answers.empty()) return;
+        answers.swap(Prints.Answers);
+    }
+    for (const PrintAnswer& answer : answers) TellKeyAnswer(answer.Message);
+}
+
+// The machine's print key: what the print needs of the screen and the clock is taken now, the
+// print made on the print thread and its answer told when it is done.
+static void PrintKey() {
+    try {
+        PrintWork work = BeginPrint();
+        if (!work) return;
+        std::unique_lock<std::mutex> held(Prints.Lock);
+        if (Prints.Waiting.size() >= MaxWaitingPrints) {
+            held.unlock();
+            TellKeyAnswer("could not print: the prints asked for before are still being made");
+            return;
+        }
+        Prints.Waiting.push_back(std::move(work));
+        if (Prints.Running) return;
+        Prints.Running = true;
+        try {
+            std::thread(RunPrints).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: the print is made here, the window waiting for it.
+            work = std::move(Prints.Waiting.back());
+            Prints.Waiting.pop_back();
+            Prints.Running = false;
+            held.unlock();
+            TellKeyAnswer(MakePrint(work).Message);
+        }
+    } catch (const std::bad_alloc&) {
+        // No memory even for the message: the key does nothing.
+    }
+}
+
+// Waits for the prints asked for to be made and tells them, before the window goes.
+static void FinishPrints() {
+    {
+        std::unique_lock<std::mutex> held(Prints.Lock);
+        Prints.Idle.wait(held, [] { return !Prints.Running; });
+    }
+    TellPrintAnswers();
 }
 
 // Handles one event; true when it was a mouse event (see IsMouseEvent).
@@ -420,6 +537,10 @@ static bool HandleEvent(const SDL_Event& event) {
                 if (event.key.repeat == 0) ToggleFullscreen();
                 return false;
             }
+            if (IsPrintKey(key, modifiers)) {
+                if (event.key.repeat == 0) PrintKey();
+                return false;
+            }
             if (IsSnapshotKey(key)) {
                 if (event.key.repeat == 0) SnapshotKey();
                 return false;
@@ -444,6 +565,7 @@ static bool HandleEvent(const SDL_Event& event) {
             DeviceButton(event.button);
             return true;
         default:
+            if (event.type == PrintMadeEvent) TellPrintAnswers();
             return false;
     }
 }
@@ -457,6 +579,7 @@ bool PlatformInputOpen() {
 void PlatformGatherInput() {
     KeepToneGoing();
     RestoreTitleWhenDue();
+    TellPrintAnswers();
     if (!SystemJustAsked) SDL_PumpEvents();
     SystemJustAsked = false;
 }
@@ -607,6 +730,7 @@ bool PlatformOpenDisplay() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (PrintMadeEvent == static_cast<uint32_t>(-1)) PrintMadeEvent = SDL_RegisterEvents(1);
     // With no real display SDL falls back to drivers that show nothing; that is no display.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || SDL_strcasecmp(driver, "offscreen") == 0 ||
@@ -644,6 +768,7 @@ bool PlatformOpenDisplay() {
 
 void PlatformCloseDisplay() {
     if (Window == nullptr) return;
+    FinishPrints();
     PlatformNoSound();
     CloseSpeaker();
     SDL_StopTextInput();

@@ -10,10 +10,6 @@
 #include "render/sources/picture_input.h"
 #include "render/sources/picture_reader.h"
 
-uint32_t ColorKey(PngColor c) {
-    return static_cast<uint32_t>(c.R) << 16 | static_cast<uint32_t>(c.G) << 8 | c.B;
-}
-
 // The entry of c in the tile's colours, added when new; false once there would be more than 256.
 static bool TileColorIndex(TextureTile& tile, std::unordered_map<uint32_t, int>& indexOf,
                            PngColor c, uint8_t& index) {

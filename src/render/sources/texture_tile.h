@@ -28,8 +28,11 @@ Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& t
 void TextureTileFromRgba(const uint8_t* rgba, int width, int height, bool guideMarks,
                          TextureTile& tile);
 
-// A colour as one number, 0xRRGGBB.
-uint32_t ColorKey(PngColor c);
+// A colour as one number, 0xRRGGBB. Here, not with the reader, so that the pipeline's colouring
+// of a tile the caller holds needs no picture reader.
+inline uint32_t ColorKey(PngColor c) {
+    return static_cast<uint32_t>(c.R) << 16 | static_cast<uint32_t>(c.G) << 8 | c.B;
+}
 
 // A tile of more than 256 colours reduced to 256, or to 254 and the guide marks' black and white,
 // by median cut: the box of colours (each weighted by its pixels) that spans the widest range in
