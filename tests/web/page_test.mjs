@@ -500,7 +500,14 @@ try {
   }
   await page.keyboard.press("F12");
   await folderFile("download-snapshot", "quorvantis-002.png");
-  console.log("ok: Esc closes the print panel and the keys are the program's again");
+  // The print key, Shift+F12, opens the panel in the page.
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("F12");
+  await page.keyboard.up("Shift");
+  await page.waitForFunction(() => !document.getElementById("print-panel").hidden, { timeout: SettleMs });
+  await page.keyboard.press("Escape");
+  if (!(await page.$eval("#print-panel", panel => panel.hidden))) fail("Esc left the print panel open");
+  console.log("ok: Shift+F12 opens the print panel, Esc closes it and the keys are the program's again");
   // Stored in the browser before the page goes.
   await page.waitForFunction(() => !window.quorvantis.syncing, { timeout: SettleMs });
 

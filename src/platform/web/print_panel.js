@@ -340,6 +340,8 @@
     if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
   }
 
+  // The page's print key, Shift+F12, opens the panel (the web machine asks).
+  page.openPrintPanel = open;
   $("print").addEventListener("click", () => {
     $("print").blur();
     if (panel.hidden) open();

@@ -1,7 +1,8 @@
 // The machine in a web page: the visual page drawn into the page's canvas at the 4:3 shape with a
 // whole-number horizontal scale, the browser's mouse and keyboard feeding the mouse driver and the
 // keyboard buffer, the speaker as a square wave through Web Audio, the snapshot key encoded by the
-// browser, the clock (or the page's ?seed=N) and the drawing folder in the browser's storage.
+// browser, the print key opening the page's print panel, the clock (or the page's ?seed=N) and the
+// drawing folder in the browser's storage.
 // The program's loops poll and wait as on the PC; every wait here gives the page back to the
 // browser (Asyncify), which is when it paints and delivers input.
 #include <emscripten.h>
@@ -92,6 +93,11 @@ EM_JS(void, WebSpeakerTone, (int hertz), { Module.quorvantis.speaker.tone(hertz)
 EM_JS(void, WebSpeakerAdvance, (int ms), { Module.quorvantis.speaker.advance(ms); });
 
 EM_JS(void, WebToggleFullscreen, (), { Module.quorvantis.toggleFullscreen(); });
+
+// The print key (Shift+F12) in the page: the print panel, where the print is made.
+EM_JS(void, WebOpenPrintPanel, (), {
+    if (Module.quorvantis.openPrintPanel) Module.quorvantis.openPrintPanel();
+});
 
 // The pointer's events of the whole page to WebPointer (on), or no longer (off). A button pressed
 // while another is held comes as a motion with other buttons: every report carries them.
@@ -397,6 +403,10 @@ static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     const bool typesCharacter = IsOneCharacter(e->key);
     if (IsFullscreenToggleKey(key, alt)) {
         if (e->repeat == 0) WebToggleFullscreen();
+        return EM_TRUE;
+    }
+    if (IsPrintMachineKey(key, e->shiftKey != 0)) {
+        if (e->repeat == 0) WebOpenPrintPanel();
         return EM_TRUE;
     }
     if (IsSnapshotMachineKey(key)) {
