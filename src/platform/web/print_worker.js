@@ -8,16 +8,34 @@
 // The drawing as the page hands it over: the canvas, 401 x 241 colours.
 const CanvasBytes = 401 * 241;
 
-self.Module = {
-  noInitialRun: true,
-  print: () => {},
-  printErr: () => {},
-};
+// The page has just loaded both files: they are taken from the browser's cache as they are there,
+// not asked for again.
+const Cached = { cache: "force-cache" };
 const started = new Promise((resolve, reject) => {
-  Module.onRuntimeInitialized = resolve;
-  Module.onAbort = what => reject(new Error("the print engine stopped: " + what));
+  const stopped = what => reject(new Error("the print engine stopped: " + what));
+  self.Module = {
+    noInitialRun: true,
+    print: () => {},
+    printErr: () => {},
+    onRuntimeInitialized: resolve,
+    onAbort: stopped,
+    // Compiled as it comes; from its bytes where the server does not call it WebAssembly.
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiateStreaming(fetch("quorvantis.wasm", Cached), imports)
+        .catch(() => fetch("quorvantis.wasm", Cached)
+          .then(response => response.arrayBuffer())
+          .then(bytes => WebAssembly.instantiate(bytes, imports)))
+        .then(result => receive(result.instance), stopped);
+      return {};
+    },
+  };
+  fetch("quorvantis.js", Cached)
+    .then(response => {
+      if (!response.ok) throw new Error("quorvantis.js: " + response.status);
+      return response.blob();
+    })
+    .then(script => importScripts(URL.createObjectURL(script)), stopped);
 });
-importScripts("quorvantis.js");
 
 // ---- PNG chunks: the dots an inch, which the browser's encoder leaves out ----
 const CrcTable = (() => {
