@@ -3,9 +3,9 @@
 # with no window manager: the snapshot key (F12 and Print Screen) writes the very files the
 # replay's `snapshot` writes for the same steps, on the work screen, in the file dialog while a
 # name is typed (the key never reaches the program) and in the result view, with the answer in the
-# title and the title back afterwards; Alt+Enter fills the display and comes back whole and
-# centred; and the console shows only the program's own lines when there is no sound card and no
-# display at all.
+# title and on the console and the title back afterwards; Alt+Enter fills the display and comes
+# back whole and centred; and the console shows only the program's own lines when there is no
+# sound card and no display at all.
 # Usage: sdl_machine_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -154,12 +154,13 @@ expect_geometry "${windowed[@]}"
 point 400 150
 expect_screen windowed
 
-# Quit, answered Yes. Nothing but the program's own lines reached the console: the sound
-# library's complaint about its card went nowhere.
+# Quit, answered Yes. Nothing but the program's own lines reached the console, each snapshot's
+# answer as the title gave it: the sound library's complaint about its card went nowhere.
 click 580 287
 click 280 162
 expect_clean_exit
-[ ! -s "$work/program.err" ] || fail "standard error holds more than the program's lines: $(cat "$work/program.err")"
+printf 'quorvantis: saved quorvantis-%s.png\n' 001 002 003 | cmp -s - "$work/program.err" ||
+    fail "standard error holds more or less than the snapshots' lines: $(cat "$work/program.err")"
 grep -q "Vellacourt" "$work/program.out" || fail "the exit notice is missing from standard output"
 snapshots=$(cd "$work/run" && echo quorvantis-*)
 [ "$snapshots" = "quorvantis-001.png quorvantis-002.png quorvantis-003.png" ] ||
