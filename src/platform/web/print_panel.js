@@ -199,7 +199,7 @@
       const got = await engine({
         canvas,
         settings: { ...s, widthInches: 0, widthPixels: width, dpi },
-        tile: pattern,
+        tile: pattern && previewTile(pattern, width / full),
         png: false,
       });
       if (asked !== previewAsked) return;
@@ -213,6 +213,22 @@
     } catch (error) {
       if (asked === previewAsked) status("No print at these settings: " + error.message);
     }
+  }
+
+  // The pattern for a preview `scale` times the print's width. The engine stretches a tile's
+  // columns across the background's separation, which shrinks with the dpi, but repeats its rows
+  // as they are: here they are taken fewer (nearest neighbour), so that the preview's pattern has
+  // the print's proportions.
+  function previewTile(tile, scale) {
+    const height = Math.max(1, Math.round(tile.height * scale));
+    if (height >= tile.height) return tile;
+    const row = tile.width * 4;
+    const rgba = new Uint8Array(row * height);
+    for (let y = 0; y < height; ++y) {
+      const from = Math.floor(((2 * y + 1) * tile.height) / (2 * height));
+      rgba.set(tile.rgba.subarray(from * row, (from + 1) * row), y * row);
+    }
+    return { ...tile, height, rgba };
   }
 
   // The drawing looked at now and then: a change is shown in the preview.
