@@ -3,6 +3,8 @@
 // OUT.png --dpi 300 --width-in 10 --seed N` makes of the drawing saved; its rows for a caller that
 // writes them itself; the numbered file; and the replay tool's `print`, which writes what the
 // window's Shift+F12 writes, leaving every page as it was.
+#include "render/print/print.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,7 +17,6 @@
 #include "platform/adapter.h"
 #include "platform/snapshot.h"
 #include "render/faithful/faithful.h"
-#include "render/print/print.h"
 #include "render/print/print_file.h"
 #include "sirds/sirds.h"
 #include "test_support.h"
@@ -176,7 +177,8 @@ TEST_F(Print, TheDefaultsAreThreeThousandPixelsAt300DpiInBlackAndWhite) {
     SirdsSettings settings;
     settings.Dpi = 300;
     settings.GuideMarks = true;
-    EXPECT_EQ(print.Form.Height, SirdsGuideRows(settings) + SirdsPictureRows(401, 241, 3000, 480.0 / 350));
+    EXPECT_EQ(print.Form.Height,
+              SirdsGuideRows(settings) + SirdsPictureRows(401, 241, 3000, 480.0 / 350));
     EXPECT_EQ(print.Rows, print.Form.Height);
 }
 
@@ -360,14 +362,14 @@ TEST(ReplayPrint, WritesTheCompanionsSirdsOfTheDrawingSavedOnEveryScreenAndChang
     // dialog and on the result view, each between two dumps of both pages and two snapshots.
     const auto around = [](const std::string& stage) {
         return "pointer " + stage + ".pointer\ndump 0 " + stage + "-before0.dump\ndump 1 " + stage +
-               "-before1.dump\nsnapshot\nprint\ndump 0 " + stage + "-after0.dump\ndump 1 " +
-               stage + "-after1.dump\nsnapshot\n";
+               "-before1.dump\nsnapshot\nprint\ndump 0 " + stage + "-after0.dump\ndump 1 " + stage +
+               "-after1.dump\nsnapshot\n";
     };
-    const std::string script = "click 175 90\nclick 139 201\ndrag 240 45 575 245 4\n"
-                               "click 139 229\nclick 175 117\nclick 360 140\nclick 410 180\n" +
-                               SaveAs("a.sav") + "wait 2\n" + around("work") + ClickSave +
-                               "wait 2\n" + around("dialog") + ClickAbort + ClickProcess +
-                               "wait 2\n" + around("result");
+    const std::string script =
+        "click 175 90\nclick 139 201\ndrag 240 45 575 245 4\n"
+        "click 139 229\nclick 175 117\nclick 360 140\nclick 410 180\n" +
+        SaveAs("a.sav") + "wait 2\n" + around("work") + ClickSave + "wait 2\n" + around("dialog") +
+        ClickAbort + ClickProcess + "wait 2\n" + around("result");
     const TempDir temp;
     const ReplayRun run = RunReplay(script, {"--seed 4242"}, temp.Path);
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;

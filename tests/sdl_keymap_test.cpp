@@ -87,6 +87,37 @@ TEST(SdlKeymap, F12AndPrintScreenAreTheSnapshotKey) {
     }
 }
 
+// With either Shift, the snapshot key is the print key; the other modifiers leave it the snapshot
+// key, and Shift makes no other key the print key.
+TEST(SdlKeymap, ShiftMakesTheSnapshotKeyThePrintKey) {
+    struct Case {
+        SDL_Keycode Key;
+        uint16_t Modifiers;
+        bool Print;
+    };
+    const Case cases[] = {
+        {SDLK_F12, KMOD_LSHIFT, true},
+        {SDLK_F12, KMOD_RSHIFT, true},
+        {SDLK_PRINTSCREEN, KMOD_LSHIFT, true},
+        {SDLK_F12, KMOD_LSHIFT | KMOD_CTRL | KMOD_NUM, true},
+        {SDLK_F12, KMOD_NONE, false},
+        {SDLK_F12, KMOD_LCTRL, false},
+        {SDLK_PRINTSCREEN, KMOD_LALT, false},
+        {SDLK_PRINTSCREEN, KMOD_CAPS, false},
+        {SDLK_F11, KMOD_LSHIFT, false},
+        {SDLK_p, KMOD_LSHIFT, false},
+        {SDLK_SYSREQ, KMOD_LSHIFT, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsPrintKey(c.Key, c.Modifiers), c.Print)
+            << SDL_GetKeyName(c.Key) << " with modifiers " << c.Modifiers;
+        // The print key is never a key for the program either.
+        if (c.Print) {
+            EXPECT_EQ(PcKeyForKeyDown(c.Key, c.Modifiers).Count, 0);
+        }
+    }
+}
+
 TEST(SdlKeymap, TextBecomesCodePage437) {
     struct Case {
         const char* Utf8;

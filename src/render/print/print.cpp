@@ -3,7 +3,7 @@
 #include "render/print/print.h"
 
 #include <algorithm>
-#include <utility>
+#include <cstddef>
 
 #include "base/screen_geometry.h"
 #include "platform/adapter.h"
@@ -27,8 +27,8 @@ static void PutBlockOnCanvas(const ImageBlock& block, int left, int top, CanvasP
     const int width = (block[0] | block[1] << 8) + 1;
     const int height = (block[2] | block[3] << 8) + 1;
     const size_t strip = static_cast<size_t>(width + 7) / 8;
-    const size_t rows = std::min<size_t>((block.size() - Header) / (4 * strip),
-                                         static_cast<size_t>(height));
+    const size_t rows =
+        std::min<size_t>((block.size() - Header) / (4 * strip), static_cast<size_t>(height));
     for (size_t r = 0; r < rows; ++r) {
         const int y = top + static_cast<int>(r) - CanvasTop;
         if (y < 0 || y >= CanvasRows) continue;
@@ -38,11 +38,10 @@ static void PutBlockOnCanvas(const ImageBlock& block, int left, int top, CanvasP
             if (x < 0 || x >= CanvasColumns) continue;
             const size_t byte = static_cast<size_t>(col) / 8;
             const int mask = 0x80 >> (col % 8);
-            canvas[static_cast<size_t>(y) * CanvasColumns + x] =
-                static_cast<uint8_t>(((strips[byte] & mask) ? 8 : 0) |
-                                     ((strips[strip + byte] & mask) ? 4 : 0) |
-                                     ((strips[2 * strip + byte] & mask) ? 2 : 0) |
-                                     ((strips[3 * strip + byte] & mask) ? 1 : 0));
+            canvas[static_cast<size_t>(y) * CanvasColumns + x] = static_cast<uint8_t>(
+                ((strips[byte] & mask) ? 8 : 0) | ((strips[strip + byte] & mask) ? 4 : 0) |
+                ((strips[2 * strip + byte] & mask) ? 2 : 0) |
+                ((strips[3 * strip + byte] & mask) ? 1 : 0));
         }
     }
 }
@@ -52,7 +51,8 @@ CanvasPixels CanvasAsItStands() {
     const uint8_t* page = PagePixels(0);
     for (int y = 0; y < CanvasRows; ++y) {
         const uint8_t* from = page + static_cast<size_t>(CanvasTop + y) * ScreenWidth + CanvasLeft;
-        std::transform(from, from + CanvasColumns, canvas.begin() + static_cast<ptrdiff_t>(y) * CanvasColumns,
+        std::transform(from, from + CanvasColumns,
+                       canvas.begin() + static_cast<std::ptrdiff_t>(y) * CanvasColumns,
                        [](uint8_t c) { return static_cast<uint8_t>(c & 15); });
     }
     // An open dialog covers part of the canvas; what it covers is in the screen-save buffer, in
