@@ -503,7 +503,6 @@ bool PlatformInputOpen() {
 
 void PlatformGatherInput() {
     KeepToneGoing();
-    RestSpeakerWhenSilent();
     RestoreTitleWhenDue();
     if (!SystemJustAsked) SDL_PumpEvents();
     SystemJustAsked = false;
@@ -539,6 +538,8 @@ MachineInput PlatformTakeInput(InputChoice choice) {
 MachineInput PlatformWaitForInput(int milliseconds) {
     // The first frame is on the screen by now: the speaker may be looked for.
     OpenSpeaker();
+    // Closing the device waits for SDL's audio thread to end (10 to 35 ms), so it is done only
+    // here, when the program has nothing else to do.
     RestSpeakerWhenSilent();
     SDL_Event event;
     const bool arrived = SDL_WaitEventTimeout(&event, milliseconds) != 0;
@@ -679,11 +680,15 @@ static bool StartVideo() {
     return false;
 }
 
-// The window, hidden until its renderer is chosen.
-static SDL_Window* NewWindow() {
-    return SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            DefaultWindowWidth, DefaultWindowHeight,
-                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+// The program's window, shown at once; or, to probe the renderer on, a hidden window under
+// another title, so that nothing looking for the program's window finds it while it may still be
+// destroyed.
+static constexpr const char* ProbeTitle = "Quorvantis: choosing the renderer";
+
+static SDL_Window* NewWindow(bool probe) {
+    return SDL_CreateWindow(probe ? ProbeTitle : WindowTitle, SDL_WINDOWPOS_CENTERED,
+                            SDL_WINDOWPOS_CENTERED, DefaultWindowWidth, DefaultWindowHeight,
+                            SDL_WINDOW_RESIZABLE | (probe ? SDL_WINDOW_HIDDEN : 0));
 }
 
 // Opens the video system and the window with the accelerated renderer where it has a graphics
@@ -693,38 +698,43 @@ static SDL_Window* NewWindow() {
 // accelerated renderer. False, the reason told, when there is no window to be had.
 static bool OpenWindowAndRenderer() {
     if (!StartVideo()) return false;
-    Window = NewWindow();
+    const RendererWish wish = RendererAsked();
+    bool acceleratedWorks = false;
+    if (wish == RendererWish::ByDriver) {
+        Window = NewWindow(true);
+        if (Window == nullptr) {
+            TellDisplayFailure("no window");
+            return false;
+        }
+        SDL_Renderer* accelerated = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+        if (accelerated != nullptr && !OpenGlOnProcessor(accelerated)) {
+            // A graphics card: the probe's window becomes the program's.
+            Renderer = accelerated;
+            SDL_SetWindowTitle(Window, WindowTitle);
+            SDL_ShowWindow(Window);
+            return true;
+        }
+        acceleratedWorks = accelerated != nullptr;
+        if (accelerated != nullptr) SDL_DestroyRenderer(accelerated);
+        SDL_DestroyWindow(Window);
+        Window = nullptr;
+        if (acceleratedWorks) {
+            // OpenGL on the processor, which the window will not use. Its rasterizer keeps a
+            // worker thread a processor for as long as the display connection it was made on is
+            // open, whatever becomes of its renderer and context: with the probe's renderer and
+            // window the connection is given back too, and the window is made on a fresh one.
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (!StartVideo()) return false;
+        }
+    }
+    Window = NewWindow(false);
     if (Window == nullptr) {
         TellDisplayFailure("no window");
         return false;
     }
-    const RendererWish wish = RendererAsked();
-    bool acceleratedWorks = false;
-    if (wish != RendererWish::Software) {
-        SDL_Renderer* accelerated = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
-        if (accelerated != nullptr &&
-            (wish == RendererWish::Accelerated || !OpenGlOnProcessor(accelerated))) {
-            Renderer = accelerated;
-            return true;
-        }
-        acceleratedWorks = accelerated != nullptr;
-        if (acceleratedWorks) {
-            // OpenGL on the processor, which the window will not use. Its rasterizer keeps a
-            // worker thread a processor for as long as the display connection it was made on is
-            // open, whatever becomes of its renderer and context: the probe's renderer, window
-            // and connection are all given back, and the window is made anew on a fresh
-            // connection.
-            SDL_DestroyRenderer(accelerated);
-            SDL_DestroyWindow(Window);
-            Window = nullptr;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            if (!StartVideo()) return false;
-            Window = NewWindow();
-            if (Window == nullptr) {
-                TellDisplayFailure("no window");
-                return false;
-            }
-        }
+    if (wish == RendererWish::Accelerated) {
+        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+        if (Renderer != nullptr) return true;
     }
     Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
     // Where the software renderer cannot be had, a slow window is better than none.
@@ -755,7 +765,6 @@ bool PlatformOpenDisplay() {
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    SDL_ShowWindow(Window);
     for (int i = 0; i < 16; ++i) {
         PaletteRgb[i] = (static_cast<uint32_t>(EgaPalette[i][0]) << 16) |
                         (static_cast<uint32_t>(EgaPalette[i][1]) << 8) | EgaPalette[i][2];
