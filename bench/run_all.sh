@@ -18,8 +18,8 @@ for b in "$build"/bench/*_bench "$build"/bench/sirds_quality; do
   "$b" 2>&1 | tee -a "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 done
-for s in "$here"/window_cpu.sh "$here"/startup_frame.sh "$here"/print_key.sh \
-    "$here"/render_vs_pamstereogram.sh \
+for s in "$here"/window_cpu.sh "$here"/idle_sound_cpu.sh "$here"/startup_frame.sh \
+    "$here"/print_key.sh "$here"/render_vs_pamstereogram.sh \
     "$here"/sirds_vs_pamstereogram.sh; do
   [ -f "$s" ] || continue
   echo "== $(basename "$s")"

@@ -179,6 +179,37 @@ TEST_F(CarefulFileTest, SomeoneElsesFileInASharedFolderIsNotWritten) {
     ExpectWriteRefused("theirs.sav");
 }
 
+// A file the user may write but not read (mode 0222) is written by a new file taking its name,
+// which keeps the mode. Where it would have to be written in place (a second hard link) it is
+// refused: its old bytes could not be read, to be put back should the write fail.
+TEST_F(CarefulFileTest, TheUsersWriteOnlyFileIsReplacedButNeverWrittenInPlace) {
+    for (const char* name : {"wo.sav", "wo-linked.sav"}) {
+        WriteFileBytes(Path(name), OldBytes());
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(Path(name).c_str(), NobodyId, NobodyId), 0);
+        }
+        chmod(Path(name).c_str(), 0222);
+    }
+    fs::create_hard_link(Path("wo-linked.sav"), Path("link.sav"));
+
+    const Ran ran = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png wo.sav");
+    EXPECT_EQ(ran.Code, 0) << ran.Err;
+    struct stat st {};
+    ASSERT_EQ(stat(Path("wo.sav").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0222u);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(DrawingFileSize));
+
+    const std::set<std::string> before = Entries(dir);
+    const Ran refused = Shell(dir, UnprivilegedPrefix() + " \"$R\" depth good.png wo-linked.sav");
+    EXPECT_EQ(refused.Code, 1);
+    EXPECT_NE(refused.Err.find("cannot write wo-linked.sav: permission denied"), std::string::npos)
+        << refused.Err;
+    chmod(Path("wo-linked.sav").c_str(), 0644);
+    EXPECT_EQ(ReadFileBytes(Path("link.sav")), OldBytes());
+    EXPECT_EQ(Inode(Path("link.sav")), Inode(Path("wo-linked.sav")));
+    EXPECT_EQ(Entries(dir), before);
+}
+
 // Where a new file could not stand in for the old one, the old one is written in place: a file
 // with a second hard link, and a writable file in a folder the user cannot write.
 TEST_F(CarefulFileTest, HardLinksAndReadOnlyFoldersAreKept) {

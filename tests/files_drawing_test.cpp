@@ -237,6 +237,36 @@ TEST(SaveLoadCommands, SaveThenLoadGivesBackEveryCanvasPixel) {
     EXPECT_TRUE(NoTemporaryLeft(dir));
 }
 
+// Save over a file its user may write but not read (mode 0222), as the program run as that user:
+// the drawing is written, as a create-or-truncate writes it, and the file keeps its mode; the
+// status line goes back to the main loop's without a message.
+TEST(SaveLoadCommands, AWriteOnlyFileOfTheUsersIsSavedOver) {
+    const TempDir temp;
+    const std::string& dir = temp.Path;
+    chmod(dir.c_str(), 01777);  // a shared folder, for nobody when the tests run as root
+    WriteFileBytes(dir + "/in.sav", PatternFile());
+    const std::string name = dir + "/wo.sav";
+    WriteFileBytes(name, std::vector<uint8_t>(300, 0x42));
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(name.c_str(), NobodyId, NobodyId), 0);
+    }
+    chmod(name.c_str(), 0222);
+    const std::string script = LoadAs("in.sav") + "dump 0 loaded.dump\n" + SaveAs("wo.sav") +
+                               "move 412 287\nwait 1\ndump 0 saved.dump\n";
+    const ReplayRun run = RunReplay(script, {}, dir, UnprivilegedPrefix());
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_EQ(StatusBar(ReadDump(run.Path("saved.dump"))), StatusBarShowing("Generate image"));
+    struct stat st {};
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0222u);
+    chmod(name.c_str(), 0622);
+    std::vector<uint8_t> saved = ReadFileBytes(name);
+    ASSERT_EQ(saved.size(), DrawingFileSize);
+    saved[DrawingFileSize - 2] = saved[DrawingFileSize - 1] = 0;
+    EXPECT_EQ(saved, CanvasBlock(ReadDump(run.Path("loaded.dump"))));
+    EXPECT_TRUE(NoTemporaryLeft(dir));
+}
+
 // Each refusal: the message on the status line, a wait for one click (a move onto another button
 // rewrites nothing meanwhile), the canvas as it was, and any file in the way untouched.
 struct Refusal {

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gfx/graph.h"
 #include "test_support.h"
+#include "widgets/buttons.h"
 #include "widgets/frames.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +136,41 @@ TEST(HelpViewer, LongLinesAndLineEnds) {
     const std::string longLine(100000, 'W');
     const std::string text = longLine + "\r\nsecond\r\nlast without end";
     ExpectPages(&text, {{{longLine.substr(0, 255), "second", "last without end"}, 10, false}});
+}
+
+// The help file the program ships: every line fits inside the help page's frame (from x 16, eight
+// pixels a character, to the frame's inside at 630), and the list of the ten tools reads as one
+// table: each line starts with a tool's name as its button names it, in the order of the buttons,
+// or continues the one above; every description, first line or not, starts in the same column.
+TEST(ShippedHelpText, FitsThePageAndListsTheToolsInOneTable) {
+    std::ifstream in(std::string(QUORVANTIS_SOURCE_DIR) + "/data/quorvant.hlp");
+    ASSERT_TRUE(in) << "no data/quorvant.hlp";
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_LE(16 + 8 * lines[i].size(), 630u) << "line " << i + 1 << ": " << lines[i];
+    }
+
+    const std::string first = HoverText[1];  // Write text
+    size_t at = 0;
+    while (at < lines.size() && lines[at].compare(0, first.size() + 1, first + " ") != 0) ++at;
+    ASSERT_LT(at, lines.size()) << "no line starts with " << first;
+    const size_t column = lines[at].find_first_not_of(' ', first.size());
+    int tool = 0;
+    for (; at < lines.size() && !lines[at].empty(); ++at) {
+        const std::string& line = lines[at];
+        SCOPED_TRACE("line " + std::to_string(at + 1) + ": " + line);
+        ASSERT_GT(line.size(), column);
+        const bool continues = line.find_first_not_of(' ') == column;
+        if (!continues) {
+            ASSERT_LT(tool, 10) << "more entries than tools";
+            const std::string name = HoverText[++tool];
+            EXPECT_EQ(line.substr(0, name.size()), name);
+            EXPECT_EQ(line.find_first_not_of(' ', name.size()), column);
+        }
+        EXPECT_NE(line[column], ' ');
+    }
+    EXPECT_EQ(tool, 10) << "not every tool is listed";
 }
 
 }  // namespace

@@ -31,6 +31,32 @@ done
 grep -q "SDL2_gfxPrimitives_font.h" "$root/share/doc/quorvantis/copyright" &&
     grep -q "Hershey" "$root/share/doc/quorvantis/copyright" ||
     fail "the licence notes lack the fonts' notices"
+# The licence notes in Debian's machine-readable form: every licence a Files paragraph names has a
+# paragraph of its own with its text, and the project's own (MIT, "Expat" to Debian) is word for
+# word the LICENSE of the source, which the metadata names too.
+copyright=$root/share/doc/quorvantis/copyright
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the licence notes are not in the machine-readable form"
+licence_text() {  # the text of the licence paragraph NAME, as plain lines
+    awk -v name="$1" '
+        /^$/ { inside = 0 }
+        inside && /^ / { line = substr($0, 2); print (line == "." ? "" : line) }
+        previous == "" && $0 == "License: " name { inside = 1 }
+        { previous = $0 }' "$copyright"
+}
+named=$(awk '/^Files:/ { files = 1 } /^$/ { files = 0 } files && /^License: / { print $2 }' \
+    "$copyright" | sort -u)
+[ "$named" = "$(printf 'Expat\nZlib\nhershey-license')" ] || fail "the Files paragraphs name $named"
+for name in $named; do
+    [ -n "$(licence_text "$name")" ] || fail "no text of the licence $name in the licence notes"
+done
+source_dir=$(realpath "${2:?usage: install_test.sh BUILD_DIR SOURCE_DIR}")
+grep -qx "Copyright (c) 2026 The Quorvantis developers" "$source_dir/LICENSE" ||
+    fail "LICENSE does not name The Quorvantis developers"
+licence_text Expat | cmp -s - <(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE") ||
+    fail "the licence notes' Expat text is not the text of LICENSE"
+grep -q "^Copyright: 2026 The Quorvantis developers$" "$copyright" ||
+    fail "the licence notes do not name the project's copyright holder"
 
 # ---- The installed replay tool beside a run of the build's own, both with the same script: the
 # work screen, a Save of the drawing under the name offered, and the help file's first page.
@@ -112,6 +138,8 @@ launcher=$(sed -n 's/^TryExec=//p' "$desktop")
 [ -x "$stage$launcher" ] || fail "the menu entry starts $launcher, which is not installed"
 metainfo=("$root"/share/metainfo/*.metainfo.xml)
 [ -f "${metainfo[0]}" ] || fail "no metadata installed"
+grep -q "<project_license>MIT</project_license>" "${metainfo[0]}" ||
+    fail "the metadata names no project licence"
 appstreamcli validate --no-net "${metainfo[0]}" >"$work/appstream.log" ||
     fail "the metadata does not validate: $(cat "$work/appstream.log")"
 for shot in work-screen stereogram; do

@@ -795,7 +795,7 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
         {{"text", "HI", out, "--size", "2001"}, 2, "bad --size"},
         {{"text", "HI", out, "--colors", "4"}, 2, "unknown option for text: --colors"},
         {{"sirds", in, out, "--size", "40"}, 2, "unknown option for sirds: --size"},
-        {{"text", "HI"}, 2, "takes an input and an output"},
+        {{"text", "HI"}, 2, "text takes the text and an output file"},
         {{"text", "   ", out}, 1, "no text to draw"},
         {{"text", "\x01\x02", out}, 1, "no text to draw"},
         {{"text", std::string(3000, 'W'), out}, 1, "too large"},

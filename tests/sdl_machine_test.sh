@@ -5,24 +5,26 @@
 # name is typed (the key never reaches the program) and in the result view, with the answer in the
 # title and on the console and the title back afterwards; Alt+Enter fills the display and comes
 # back whole and centred; and the console shows only the program's own lines when there is no
-# sound card and no display at all.
+# sound card and no display at all (with the reason for no display).
 # Usage: sdl_machine_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
 source "$(dirname "$0")/xvfb_lib.sh"
 start_window_test "${1:?usage: sdl_machine_test.sh BUILD_DIR SOURCE_DIR}"
 
-# ---- Without a display: the program's two lines on standard error and nothing else (the Wayland
-# client library has its complaint about a missing XDG_RUNTIME_DIR to make).
+# ---- Without a display: the program's two lines on standard error after the machine's reason,
+# and nothing else (the Wayland client library has its complaint about a missing XDG_RUNTIME_DIR
+# to make).
 set +e
 (cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR timeout 60 "$program" \
     >"$work/nodisplay.out" 2>"$work/nodisplay.err")
 code=$?
 set -e
 [ "$code" -eq 1 ] || fail "without a display the exit code is $code, not 1"
-printf 'Sorry, you must have at least EGA level graphics\nto use Quorvantis.\n' |
+printf '%s\nSorry, you must have at least EGA level graphics\nto use Quorvantis.\n' \
+    "quorvantis: no display: neither DISPLAY nor WAYLAND_DISPLAY is set" |
     cmp -s - "$work/nodisplay.err" ||
-    fail "without a display standard error is not just the program's message: $(cat "$work/nodisplay.err")"
+    fail "without a display standard error is not just the reason and the program's message: $(cat "$work/nodisplay.err")"
 
 # ---- The replay of the same steps. Each `snapshot` stands where the window gets F12 or Print
 # Screen; the pictures are those the window is waited for before each key.

@@ -70,6 +70,10 @@ quorvantis-render stereo-map text.png stereo-map.png --seed 1
 quorvantis-render stereo-map text.png stereo-map-aspect.png --seed 1 --aspect
 quorvantis-render stereo-map text-small.png stereo-map-scale.png --seed 1 --scale 2
 
+# ---- The text command's own example, whose pictures are not kept ----
+quorvantis-render text "HELLO" hello.png
+quorvantis-render sirds hello.png hello-stereo.png --pattern tile.png
+
 # ---- Prints: commands of the document whose large pictures are not kept ----
 quorvantis-render stereo drawing.sav print.png --scale 4 --crop --seed 1
 quorvantis-render stereo drawing.sav print-aspect.png --scale 4 --crop --seed 1 --aspect
@@ -78,4 +82,4 @@ quorvantis-render decode print-sirds.png print-decoded.png --dpi 300
 quorvantis-render sirds depth.png - --seed 1 | quorvantis-render decode - decoded-piped.png
 cmp decoded.png decoded-piped.png
 rm drawing.sav drawing-square.sav print.png print-aspect.png print-sirds.png print-decoded.png \
-    decoded-piped.png
+    decoded-piped.png hello.png hello-stereo.png

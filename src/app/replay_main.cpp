@@ -18,6 +18,7 @@
 
 static const char* const Usage =
     "usage: quorvantis-replay [--no-graphics] [--no-mouse] [--seed N] SCRIPT\n"
+    "       quorvantis-replay --help | --version\n"
     "\n"
     "Runs the program in the current directory on a scripted machine. SCRIPT has one command a\n"
     "line; blank lines and lines starting with '#' are skipped.\n"
@@ -27,6 +28,7 @@ static const char* const Usage =
     "  --seed N       the clock reads N (0..4294967295), which seeds the random source;\n"
     "                 without it the clock reads the same fixed value every run\n"
     "  --help         this text\n"
+    "  --version      the program's version\n"
     "\n"
     "Input commands, each applied at one read of the mouse or at one wait for a key that finds\n"
     "the keyboard buffer empty (compound commands take one read a step):\n"
@@ -83,6 +85,9 @@ static int ReplayMain(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(Usage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("quorvantis-replay %s\n", QUORVANTIS_VERSION);
             return 0;
         } else if (arg == "--no-graphics") {
             ReplaySetNoGraphics(true);

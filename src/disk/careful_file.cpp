@@ -192,8 +192,15 @@ static bool CopyAttributes(int from, int to) {
 // An existing ordinary file: replaced by a new file where the new one can be the same to its
 // user (one link, same owner, group and mode), else written in place.
 static bool BeginExisting(OutputFile& out, std::string& reason) {
-    // Only a file the user may open for writing is written, whatever the folder allows.
-    const int fd = open(out.Target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // Only a file the user may open for writing is written, whatever the folder allows. A file
+    // the user may write but not read (mode 0222) is written too, as a plain create-or-truncate
+    // would write it, but only by a new file taking its name: writing it in place needs its old
+    // bytes read first, to be put back should the write fail.
+    int fd = open(out.Target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const bool readable = fd >= 0;
+    if (fd < 0 && errno == EACCES) {
+        fd = open(out.Target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    }
     if (fd < 0) {
         reason = SystemReason(errno);
         return false;
@@ -218,6 +225,11 @@ static bool BeginExisting(OutputFile& out, std::string& reason) {
             return true;
         }
         DropNewFile(out);
+    }
+    if (!readable) {
+        close(fd);
+        reason = SystemReason(EACCES);
+        return false;
     }
     // In place: under the file's lock, so that a second writer waits instead of mixing its bytes
     // in, the old bytes are read first, through the descriptor that will write them, to be put

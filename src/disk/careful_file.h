@@ -71,7 +71,9 @@ struct OutputFile {
 // that cannot keep the file as it is (a second hard link, an owner or group that a new file could
 // not have, a folder that takes no new file) the file is written in place, with its old bytes
 // kept to be put back if the write fails. A file that cannot be opened for writing is not
-// written. False with the reason, and nothing changed, when the output cannot be had.
+// written; one that may be written but not read (mode 0222) is written only by a new file taking
+// its name, since in place its old bytes could not be kept. False with the reason, and nothing
+// changed, when the output cannot be had.
 bool BeginOutputFile(const std::string& name, FileKinds kinds, OutputFile& out,
                      std::string& reason);
 // Starts writing a file that must be new: name must not exist, not even as a link to nowhere,

@@ -43,6 +43,8 @@ static constexpr int PictureUnitHeight = 480;
 static constexpr int SpeakerRate = 44100;
 static constexpr int16_t SpeakerAmplitude = 6000;
 static constexpr int ToneAheadMs = 40;
+// How long the speaker stays silent before its device is closed until the next tone.
+static constexpr int SpeakerRestMs = 1000;
 
 static SDL_Window* Window = nullptr;
 static SDL_Renderer* Renderer = nullptr;
@@ -212,14 +214,20 @@ static void KeepToneGoing() {
     QueueToneUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ToneAheadMs));
 }
 
-// The sound device is opened once the first frame is on the screen (or at the first tone, if that
-// comes sooner): finding it can take a tenth of a second, which the start-up need not wait for.
+// The sound system is looked for once the first frame is on the screen (or at the first tone, if
+// that comes sooner): finding it can take a tenth of a second, which the start-up need not wait
+// for. It then stays ready for the rest of the session, but its device is open only while the
+// speaker is in use: an open device, even paused, wakes the process every few milliseconds for
+// samples when it has none to play, which at rest costs more than everything else the program
+// does. Closed once the speaker has been silent for SpeakerRestMs with its queue played out, it
+// is opened again for the next tone before the tone's samples are queued, so the tone loses
+// nothing.
 static bool SpeakerTried = false;
+static bool SoundReady = false;  // the sound system is initialised and a device could be opened
+static bool SilenceNoted = false;
+static std::chrono::steady_clock::time_point SilentSince;
 
-static void OpenSpeaker() {
-    if (SpeakerTried) return;
-    SpeakerTried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound on this machine: stay silent
+static bool OpenSpeakerDevice() {
     SDL_AudioSpec wanted{};
     wanted.freq = SpeakerRate;
     wanted.format = AUDIO_S16SYS;
@@ -227,24 +235,63 @@ static void OpenSpeaker() {
     wanted.samples = 256;  // a short device buffer, so that 4 ms tone steps stay audible
     SDL_AudioSpec obtained{};
     Speaker = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (Speaker == 0) {
+    if (Speaker == 0) return false;
+    SpeakerSampleRate = SpeakerRate;  // SDL converts our format to the device's
+    SilenceNoted = false;
+    SDL_PauseAudioDevice(Speaker, 0);
+    return true;
+}
+
+static void OpenSpeaker() {
+    if (SpeakerTried) return;
+    SpeakerTried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no sound on this machine: stay silent
+    if (!OpenSpeakerDevice()) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    SpeakerSampleRate = SpeakerRate;  // SDL converts our format to the device's
-    SDL_PauseAudioDevice(Speaker, 0);
+    SoundReady = true;
+}
+
+// A tone is to sound: the device is opened again if it was closed at rest. A device that can no
+// longer be opened leaves the speaker silent for the rest of the session.
+static void WakeSpeaker() {
+    if (!SoundReady || Speaker != 0) return;
+    if (OpenSpeakerDevice()) return;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SoundReady = false;
+}
+
+// Closes the device once the speaker has been silent for SpeakerRestMs and all it was given has
+// been played: nothing that sounds is cut short.
+static void RestSpeakerWhenSilent() {
+    if (Speaker == 0) return;
+    if (ToneHertz != 0 || SDL_GetQueuedAudioSize(Speaker) != 0) {
+        SilenceNoted = false;
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!SilenceNoted) {
+        SilenceNoted = true;
+        SilentSince = now;
+        return;
+    }
+    if (now - SilentSince < std::chrono::milliseconds(SpeakerRestMs)) return;
+    SDL_CloseAudioDevice(Speaker);
+    Speaker = 0;
 }
 
 static void CloseSpeaker() {
     SpeakerTried = false;
-    if (Speaker == 0) return;
-    SDL_CloseAudioDevice(Speaker);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (Speaker != 0) SDL_CloseAudioDevice(Speaker);
+    if (SoundReady) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     Speaker = 0;
+    SoundReady = false;
 }
 
 void PlatformSound(uint16_t hertz) {
     if (Window != nullptr) OpenSpeaker();
+    if (hertz != 0) WakeSpeaker();
     if (hertz == ToneHertz) return;
     ToneHertz = hertz;
     ToneQueuedUntil = std::chrono::steady_clock::now();
@@ -614,6 +661,9 @@ MachineInput PlatformTakeInput(InputChoice choice) {
 MachineInput PlatformWaitForInput(int milliseconds) {
     // The first frame is on the screen by now: the speaker may be looked for.
     OpenSpeaker();
+    // Closing the device waits for SDL's audio thread to end (10 to 35 ms), so it is done only
+    // here, when the program has nothing else to do.
+    RestSpeakerWhenSilent();
     SDL_Event event;
     const bool arrived = SDL_WaitEventTimeout(&event, milliseconds) != 0;
     SystemJustAsked = !arrived;
@@ -697,29 +747,125 @@ static bool OpenGlOnProcessor(SDL_Renderer* renderer) {
     return false;
 }
 
-// The accelerated renderer where it has a graphics card under it, else SDL's software renderer;
-// QUORVANTIS_RENDERER=gl or =software decides instead. The software renderer hands its frames to
-// the windowing system itself (the framebuffer hint, set before the first frame): through an
-// OpenGL texture they would cost as much as the accelerated renderer.
-static SDL_Renderer* CreateRenderer() {
+// An environment variable's value as a message shows it.
+static std::string Shown(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::string(name) + " unset";
+    return std::string(name) + "=" + value;
+}
+
+static bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+static void TellNoDisplayNamed() {
+    std::fputs("quorvantis: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n", stderr);
+}
+
+// Why the display could not be opened, with SDL's reason: one line on standard error, ahead of
+// the program's own message.
+static void TellDisplayFailure(const char* what) {
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+        TellNoDisplayNamed();
+        return;
+    }
+    const char* error = SDL_GetError();
+    std::fprintf(stderr, "quorvantis: %s: %s (%s, %s)\n", what,
+                 error != nullptr && *error != '\0' ? error : "SDL gives no reason",
+                 Shown("DISPLAY").c_str(), Shown("WAYLAND_DISPLAY").c_str());
+}
+
+// The video system, on a display that shows something: with no real display SDL falls back to
+// drivers that show nothing, and that is no display.
+static bool StartVideo() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        TellDisplayFailure("no display");
+        return false;
+    }
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (current != nullptr && SDL_strcasecmp(current, "offscreen") != 0 &&
+        SDL_strcasecmp(current, "dummy") != 0) {
+        return true;
+    }
+    // SDL names no reason of its own here: what it was given is the reason.
+    const std::string driver = current != nullptr ? current : "none";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (IsSet("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "quorvantis: no display: %s, a video driver that shows nothing\n",
+                     Shown("SDL_VIDEODRIVER").c_str());
+    } else if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+        TellNoDisplayNamed();
+    } else {
+        std::fprintf(stderr, "quorvantis: no display: none could be opened (%s, %s)\n",
+                     Shown("DISPLAY").c_str(), Shown("WAYLAND_DISPLAY").c_str());
+    }
+    return false;
+}
+
+// The program's window, shown at once; or, to probe the renderer on, a hidden window under
+// another title, so that nothing looking for the program's window finds it while it may still be
+// destroyed.
+static constexpr const char* ProbeTitle = "Quorvantis: choosing the renderer";
+
+static SDL_Window* NewWindow(bool probe) {
+    return SDL_CreateWindow(probe ? ProbeTitle : WindowTitle, SDL_WINDOWPOS_CENTERED,
+                            SDL_WINDOWPOS_CENTERED, DefaultWindowWidth, DefaultWindowHeight,
+                            SDL_WINDOW_RESIZABLE | (probe ? SDL_WINDOW_HIDDEN : 0));
+}
+
+// Opens the video system and the window with the accelerated renderer where it has a graphics
+// card under it, else with SDL's software renderer; QUORVANTIS_RENDERER=gl or =software decides
+// instead. The software renderer hands its frames to the windowing system itself (the framebuffer
+// hint, set before the first frame): through an OpenGL texture they would cost as much as the
+// accelerated renderer. False, the reason told, when there is no window to be had.
+static bool OpenWindowAndRenderer() {
+    if (!StartVideo()) return false;
     const RendererWish wish = RendererAsked();
     bool acceleratedWorks = false;
-    if (wish != RendererWish::Software) {
-        SDL_Renderer* accelerated = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
-        if (accelerated != nullptr &&
-            (wish == RendererWish::Accelerated || !OpenGlOnProcessor(accelerated))) {
-            return accelerated;
+    if (wish == RendererWish::ByDriver) {
+        Window = NewWindow(true);
+        if (Window == nullptr) {
+            TellDisplayFailure("no window");
+            return false;
         }
-        // A window holds one renderer at a time.
+        SDL_Renderer* accelerated = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+        if (accelerated != nullptr && !OpenGlOnProcessor(accelerated)) {
+            // A graphics card: the probe's window becomes the program's.
+            Renderer = accelerated;
+            SDL_SetWindowTitle(Window, WindowTitle);
+            SDL_ShowWindow(Window);
+            return true;
+        }
         acceleratedWorks = accelerated != nullptr;
         if (accelerated != nullptr) SDL_DestroyRenderer(accelerated);
+        SDL_DestroyWindow(Window);
+        Window = nullptr;
+        if (acceleratedWorks) {
+            // OpenGL on the processor, which the window will not use. Its rasterizer keeps a
+            // worker thread a processor for as long as the display connection it was made on is
+            // open, whatever becomes of its renderer and context: with the probe's renderer and
+            // window the connection is given back too, and the window is made on a fresh one.
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (!StartVideo()) return false;
+        }
     }
-    SDL_Renderer* software = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    Window = NewWindow(false);
+    if (Window == nullptr) {
+        TellDisplayFailure("no window");
+        return false;
+    }
+    if (wish == RendererWish::Accelerated) {
+        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+        if (Renderer != nullptr) return true;
+    }
+    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
     // Where the software renderer cannot be had, a slow window is better than none.
-    if (software == nullptr && acceleratedWorks) {
-        return SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+    if (Renderer == nullptr && acceleratedWorks) {
+        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
     }
-    return software;
+    if (Renderer == nullptr) TellDisplayFailure("no renderer for the window");
+    return Renderer != nullptr;
 }
 
 bool PlatformOpenDisplay() {
@@ -729,25 +875,18 @@ bool PlatformOpenDisplay() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    if (PrintMadeEvent == static_cast<uint32_t>(-1)) PrintMadeEvent = SDL_RegisterEvents(1);
-    // With no real display SDL falls back to drivers that show nothing; that is no display.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || SDL_strcasecmp(driver, "offscreen") == 0 ||
-        SDL_strcasecmp(driver, "dummy") == 0) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
-    }
-    Window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              DefaultWindowWidth, DefaultWindowHeight, SDL_WINDOW_RESIZABLE);
-    if (Window != nullptr) Renderer = CreateRenderer();
-    if (Renderer != nullptr) {
+    bool opened = OpenWindowAndRenderer();
+    if (opened && PrintMadeEvent == static_cast<uint32_t>(-1)) PrintMadeEvent = SDL_RegisterEvents(1);
+    if (opened) {
         Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                     ScreenWidth, ScreenHeight);
+        if (Texture == nullptr) TellDisplayFailure("no picture for the window");
+        opened = Texture != nullptr;
     }
-    if (Texture == nullptr) {
+    if (!opened) {
+        const bool videoStarted = SDL_WasInit(SDL_INIT_VIDEO) != 0;
         DestroyWindow();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     for (int i = 0; i < 16; ++i) {

@@ -97,6 +97,9 @@ static Outcome ParseOptions(const std::vector<std::string>& args, unsigned comma
     // sirds takes several inputs for an animation.
     const bool sirds = engine == EngineCommand::Sirds;
     if (options.Files.size() != 2 && !(sirds && options.Files.size() > 2)) {
+        if (engine == EngineCommand::Text) {
+            return UsageFailure(args[0] + " takes the text and an output file");
+        }
         return UsageFailure(args[0] + " takes an input and an output file" +
                             (sirds ? " (or several inputs and an animated GIF)" : ""));
     }
@@ -121,6 +124,10 @@ int RenderMain(const std::vector<std::string>& args) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h") {
             std::cout << HelpText();
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "quorvantis-render " QUORVANTIS_VERSION "\n";
             return 0;
         }
     }

@@ -135,6 +135,8 @@ const std::vector<OptionRow> OptionTable = {
      "default by OUT's name (.pbm, .pgm, .ppm, .pam, else PNG), so give\n"
      "it for -. Inputs may be PNG or netpbm (P1..P7), told by content"},
     {"--help", nullptr, ~0u, OptionKind::Help, 0, 0, 1, nullptr, nullptr, nullptr, "this text"},
+    {"--version", nullptr, ~0u, OptionKind::Help, 0, 0, 1, nullptr, nullptr, nullptr,
+     "the program's version"},
 };
 
 #undef PUT

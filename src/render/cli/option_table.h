@@ -24,7 +24,7 @@ enum CommandBit : unsigned {
 
 // Flag: no value. Whole: a whole number from Low to High (in steps of Step). Decimal: a plain
 // decimal number (the engine checks its range, Low..High, against its own constants). Text: any
-// string. Help: --help itself, which the command line looks for before anything else.
+// string. Help: --help and --version, which the command line looks for before anything else.
 enum class OptionKind { Flag, Whole, Decimal, Text, Help };
 
 // A value as it was parsed, for the option's Put.
