@@ -121,10 +121,25 @@ uint8_t SirdsSeparationGrey(const SirdsDecodeSettings& settings, float separatio
     return static_cast<uint8_t>(std::lround(std::clamp(nearness, 0.0, 1.0) * 255));
 }
 
-SirdsDecodeRowsWork::SirdsDecodeRowsWork(int threads)
-    : Crew(std::make_unique<SirdsCrew>(threads < 0 ? 1 : threads)),
-      Shares(static_cast<size_t>(Crew->Size())),
-      Separations(static_cast<size_t>(Crew->Size())) {}
+SirdsDecodeRowsWork::SirdsDecodeRowsWork(int threads, int width) {
+    threads = SirdsThreadCount(threads < 0 ? 1 : threads);
+    const size_t w = static_cast<size_t>(std::max(width, 0));
+    Shares.resize(static_cast<size_t>(threads));
+    Separations.resize(static_cast<size_t>(threads));
+    for (int i = 0; i < threads; ++i) {
+        SirdsDecodeWork& work = Shares[static_cast<size_t>(i)];
+        work.Column.reserve(w);
+        for (std::vector<float>* v : {&work.Cost, &work.Previous, &work.BestCost, &work.Before,
+                                      &work.After, &Separations[static_cast<size_t>(i)]}) {
+            v->reserve(w);
+        }
+        work.Best.reserve(w);
+    }
+    Crew = std::make_unique<SirdsCrew>(threads);
+    // The shares of threads the system refused are let go.
+    Shares.resize(static_cast<size_t>(Crew->Size()));
+    Separations.resize(static_cast<size_t>(Crew->Size()));
+}
 
 SirdsDecodeRowsWork::~SirdsDecodeRowsWork() = default;
 
@@ -159,6 +174,6 @@ SirdsError DecodeSirdsPicture(const SirdsDecodeSettings& settings, const uint8_t
         rows[static_cast<size_t>(i)] =
             pixels + static_cast<size_t>(std::clamp(i - r, 0, height - 1)) * width;
     }
-    SirdsDecodeRowsWork work(std::min(SirdsThreadCount(threads), height));
+    SirdsDecodeRowsWork work(std::min(SirdsThreadCount(threads), height), width);
     return DecodeSirdsRows(settings, rows.data(), width, height, grey, work);
 }

@@ -227,9 +227,11 @@ SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* co
 uint8_t SirdsSeparationGrey(const SirdsDecodeSettings& settings, float separation);
 
 // What a caller that decodes a picture in many blocks of rows keeps from one block to the next:
-// the threads, started once, and each one's scratch. Its fields are the rows' own.
+// the threads, started once, and each one's scratch for rows of up to `width` pixels, claimed
+// before the threads start (so that no thread claims memory of its own, which under a limit on
+// the address space the threads' stacks may have left none of). Its fields are the rows' own.
 struct SirdsDecodeRowsWork {
-    explicit SirdsDecodeRowsWork(int threads);  // 0: one a processor; a negative number as 1
+    SirdsDecodeRowsWork(int threads, int width);  // 0: one a processor; a negative number as 1
     SirdsDecodeRowsWork(const SirdsDecodeRowsWork&) = delete;
     SirdsDecodeRowsWork& operator=(const SirdsDecodeRowsWork&) = delete;
     ~SirdsDecodeRowsWork();

@@ -3,6 +3,7 @@
 #include "render/pipeline/decode_stream.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "render/pipeline/beside_step.h"
@@ -45,18 +46,27 @@ Outcome StreamDecodedPicture(const SirdsDecodeSettings& settings, PictureRowRead
         return true;
     };
 
-    SirdsDecodeRowsWork work(std::min(threads, height));
     std::vector<uint8_t> decoded[2];
     for (std::vector<uint8_t>& d : decoded) d.resize(static_cast<size_t>(block) * width);
     std::vector<const uint8_t*> window(static_cast<size_t>(block) + 2 * r);
+    // The first block is the first row alone, decoded here; the crew starts once it is written.
+    // Its threads may take for their stacks what address space a limit leaves, so everything
+    // else claims its memory first: these rows, and the writer, which claims its own (zlib's)
+    // with its first row.
+    auto work = std::make_unique<SirdsDecodeRowsWork>(1, width);
     bool read = true, written = true;
     Outcome readError, writeError;
     // Read the block after the one decoded, write the one before; declared after all they use,
     // so that they are joined before any of it goes.
     BesideStep reading, writing;
-    read = readTo(std::min(block, height) - 1 + r, readError);
-    for (int first = 0, n = 0; first < height && read; first += block, ++n) {
-        const int count = std::min(block, height - first);
+    read = readTo(r, readError);
+    for (int first = 0, n = 0, count = 1; first < height && read; first += count, ++n) {
+        if (n == 1) {
+            JoinBeside(writing);
+            if (!written) break;
+            work = std::make_unique<SirdsDecodeRowsWork>(std::min(threads, height), width);
+        }
+        count = n == 0 ? 1 : std::min(block, height - first);
         const int next = first + count;
         if (next < height) {
             const int nextLast = next + std::min(block, height - next) - 1 + r;
@@ -68,7 +78,7 @@ Outcome StreamDecodedPicture(const SirdsDecodeSettings& settings, PictureRowRead
             window[static_cast<size_t>(i)] = rowAt(std::clamp(first - r + i, 0, height - 1));
         }
         uint8_t* grey = decoded[n % 2].data();
-        DecodeSirdsRows(settings, window.data(), width, count, grey, work);
+        DecodeSirdsRows(settings, window.data(), width, count, grey, *work);
         JoinBeside(writing);
         const bool ok = written;
         JoinBeside(reading);
