@@ -1,6 +1,6 @@
-// Fuzz target: any bytes as a grey depth picture, PNG or netpbm, read by ReadGreyPicture as decode
-// reads it (and row by row in 16 bits, as sirds reads it), fitted into the canvas by
-// DepthCanvas and captured as the drawing's block.
+// Fuzz target: any bytes as a grey depth picture, PNG or netpbm, read whole by ReadGreyPicture in
+// 8-bit grey as decode and depth read its rows (and row by row in 16 bits, as sirds reads it),
+// fitted into the canvas by DepthCanvas and captured as the drawing's block.
 // Checks that a refused picture leaves the caller's picture untouched and says why, that an
 // accepted one stays within the size limits with one grey byte a pixel, that the fitted canvas
 // holds only colours 0 and 8..15, and that its block puts back as the same canvas without

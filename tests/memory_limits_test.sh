@@ -29,6 +29,8 @@ mkdir -p "$inputs"
     convert -size 2000x2000 radial-gradient:white-black big.png &&
     convert -seed 3 -size 300x300 plasma:red-blue tile.png &&
     "$render" sirds depth.png stereo.png --seed 1 &&
+    convert -size 200x3400 gradient:white-black tall.png &&
+    "$render" sirds tall.png tall-stereo.png --seed 1 --oversample 1 --no-guide --width 1000 &&
     cp "$build"/quorvant.dat "$build"/quorvant.hlp . &&
     printf '%s\n' 'click 175 90' 'click 139 201' 'drag 240 45 575 245 4' 'click 412 287' \
         'wait 2' 'snapshot' 'screen shown.png' 'click 146 320' 'click 244 287' 'click 308 222' \
@@ -44,6 +46,7 @@ commands=(
     '"$R" sirds drawing.sav - --seed 2 --width 4000 >out.png'
     '"$R" text WWWWWWWWWWWWWWWWWWWW out.png --size 2000'
     '"$R" decode stereo.png out.png'
+    '"$R" decode tall-stereo.png out.pgm'
     '"$R" stereo drawing.sav out.png --seed 1 --scale 16'
     '"$R" stereo drawing.sav out.png --seed 1 --scale 12 --aspect'
     '"$R" stereo-map big.png out.png --seed 1 --scale 2 --aspect'

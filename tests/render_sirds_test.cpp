@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "render/cli/option_table.h"
 #include "render/commands/text.h"
 #include "render/faithful/faithful.h"
+#include "render/pipeline/decode_stream.h"
 #include "render/pipeline/sirds_stream.h"
 #include "render/render.h"
 #include "render/sources/depth_input.h"
@@ -528,6 +530,133 @@ TEST_F(RenderSirds, DecodeRecoversTheLevelsOfAStaircase) {
                          "2.5", "--depth", "0.333"}),
               0);
     EXPECT_EQ(ReadFileBytes(D + "same.png"), three);
+}
+
+// The allocator of the sanitized build reports every allocation to a hook; outside it the symbol
+// is absent and the check that needs it is skipped.
+extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
+
+namespace {
+
+// A netpbm grey picture of width x height, rows top first.
+std::vector<uint8_t> PgmBytes(int width, int height, const std::vector<uint8_t>& grey) {
+    const std::string header =
+        "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.insert(bytes.end(), grey.begin(), grey.end());
+    return bytes;
+}
+
+// A flat plane at each row's separation: the row's own random dots repeated every
+// separationOf(y) pixels, so that pixel x matches x + separation exactly.
+template <typename Separation>
+std::vector<uint8_t> PlaneRows(int width, int height, const Separation& separationOf) {
+    std::vector<uint8_t> grey(static_cast<size_t>(width) * height);
+    uint32_t state = 12345;
+    std::vector<uint8_t> dots;
+    for (int y = 0; y < height; ++y) {
+        const int s = separationOf(y);
+        dots.resize(static_cast<size_t>(s));
+        for (uint8_t& d : dots) {
+            state = state * 1664525u + 1013904223u;
+            d = (state >> 31) != 0 ? 255 : 0;
+        }
+        for (int x = 0; x < width; ++x) grey[static_cast<size_t>(y) * width + x] = dots[x % s];
+    }
+    return grey;
+}
+
+std::atomic<bool> WatchingAllocations{false};
+std::atomic<size_t> LargestAllocation{0};
+void NoteAllocation(const volatile void*, size_t size) {
+    if (!WatchingAllocations) return;
+    size_t seen = LargestAllocation;
+    while (size > seen && !LargestAllocation.compare_exchange_weak(seen, size)) {
+    }
+}
+void NoteFree(const volatile void*) {}
+
+}  // namespace
+
+// decode reads and writes a block of rows at a time, so a picture of more than 16,777,216 pixels
+// (here 2000 x 8400, in three bands of depth) decodes whole: every band to its separation, the
+// last rows too, and no allocation is anywhere near the picture's size.
+TEST_F(RenderSirds, DecodeStreamsAPictureOfMoreThan16MegapixelsInBlocks) {
+    constexpr int W = 2000, H = 8400, Band = H / 3;
+    static_assert(static_cast<long>(W) * H > 16L * 1024 * 1024);
+    const int bandSeparation[3] = {24, 22, 20};  // far, half way, near: grey 0, 128, 255
+    const int bandGrey[3] = {0, 128, 255};
+    WriteFileBytes(D + "tall.pgm", PgmBytes(W, H, PlaneRows(W, H, [&](int y) {
+                                                return bandSeparation[y / Band];
+                                            })));
+    const bool watch = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                       __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+    LargestAllocation = 0;
+    WatchingAllocations = watch;
+    std::string err;
+    const int status = RunRender({"decode", D + "tall.pgm", D + "depth.pgm", "--min-sep", "20",
+                                  "--max-sep", "24", "--threads", "4"},
+                                 &err);
+    WatchingAllocations = false;
+    ASSERT_EQ(status, 0) << err;
+    if (watch) {
+        EXPECT_LT(LargestAllocation.load(), static_cast<size_t>(W) * H / 16);
+    }
+    const std::vector<uint8_t> out = ReadFileBytes(D + "depth.pgm");
+    const std::string header = "P5\n2000 8400\n255\n";
+    ASSERT_EQ(out.size(), header.size() + static_cast<size_t>(W) * H);
+    ASSERT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(header.size())), header);
+    const uint8_t* grey = out.data() + header.size();
+    // Within half a pixel of the band's separation (63.75 greys a pixel), away from the bands'
+    // edges by more than the window and from the sides by more than a separation.
+    for (int band = 0; band < 3; ++band) {
+        int wrong = 0;
+        for (int y = band * Band + 4; y < (band + 1) * Band - 4; y += 7) {
+            for (int x = 25; x < W - 25; ++x) {
+                wrong += std::abs(grey[static_cast<size_t>(y) * W + x] - bandGrey[band]) > 31;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "band " << band;
+    }
+    // The picture's last row is its band's too.
+    for (int x = 25; x < W - 25; ++x) {
+        ASSERT_NEAR(grey[static_cast<size_t>(H - 1) * W + x], 255, 31) << "last row, x " << x;
+    }
+}
+
+// The decoder's pipeline gives the bytes of the engine's decode of the whole picture, on one
+// thread and on several (blocks whose edges fall in the windows of the rows on either side), for a
+// picture of fewer rows than a block, of one row, and with a window taller than the picture.
+TEST_F(RenderSirds, DecodeStreamEqualsTheWholePicturesDecode) {
+    struct Case {
+        int Width, Height, Threads, Radius;
+    };
+    for (const Case c : {Case{300, 97, 1, 3}, Case{300, 97, 5, 3}, Case{300, 97, 2, 0},
+                         Case{260, 41, 3, 16}, Case{260, 5, 8, 3}, Case{200, 1, 2, 3}}) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height) + ", threads " +
+                     std::to_string(c.Threads) + ", radius " + std::to_string(c.Radius));
+        const std::vector<uint8_t> picture =
+            PlaneRows(c.Width, c.Height, [](int y) { return 40 + (y / 9) % 21; });
+        WriteFileBytes(D + "in.pgm", PgmBytes(c.Width, c.Height, picture));
+        SirdsDecodeSettings decode;
+        decode.MinSeparation = 40;
+        decode.MaxSeparation = 60;
+        decode.WindowRadius = c.Radius;
+        std::vector<uint8_t> want(picture.size());
+        ASSERT_EQ(DecodeSirdsPicture(decode, picture.data(), c.Width, c.Height, want.data(), 1),
+                  SirdsError::None);
+        PictureRowReader reader;
+        ASSERT_FALSE(BeginPictureRead(reader, D + "in.pgm", PngRowForm::Grey8));
+        std::vector<uint8_t> got;
+        const Outcome failed =
+            StreamDecodedPicture(decode, reader, c.Threads, [&](const uint8_t* row) -> Outcome {
+                got.insert(got.end(), row, row + c.Width);
+                return std::nullopt;
+            });
+        ASSERT_FALSE(failed) << FailureMessage(*failed);
+        EXPECT_EQ(got, want);
+    }
 }
 
 // The strokes of text in the triplex font as the text command lays them, in pixel coordinates:

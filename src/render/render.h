@@ -26,8 +26,8 @@ static_assert(CropLeft == 80 && CropRight == 559 && CropTop == 46 && CropBottom 
 
 constexpr int MaxScale = 16;
 
-// The largest depth picture read: each side, and the pixel count of one read whole (decode); the
-// commands that stream their rows have no such count.
+// The largest picture read: each side, and the pixel count of one read whole (a --pattern tile);
+// the commands that stream their rows have no such count.
 constexpr int MaxPictureSide = 20000;
 constexpr long MaxPicturePixels = 16L * 1024 * 1024;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "sirds/sirds.h"
@@ -120,25 +121,59 @@ uint8_t SirdsSeparationGrey(const SirdsDecodeSettings& settings, float separatio
     return static_cast<uint8_t>(std::lround(std::clamp(nearness, 0.0, 1.0) * 255));
 }
 
+SirdsDecodeRowsWork::SirdsDecodeRowsWork(int threads, int width) {
+    threads = SirdsThreadCount(threads < 0 ? 1 : threads);
+    const size_t w = static_cast<size_t>(std::max(width, 0));
+    Shares.resize(static_cast<size_t>(threads));
+    Separations.resize(static_cast<size_t>(threads));
+    for (int i = 0; i < threads; ++i) {
+        SirdsDecodeWork& work = Shares[static_cast<size_t>(i)];
+        work.Column.reserve(w);
+        for (std::vector<float>* v : {&work.Cost, &work.Previous, &work.BestCost, &work.Before,
+                                      &work.After, &Separations[static_cast<size_t>(i)]}) {
+            v->reserve(w);
+        }
+        work.Best.reserve(w);
+    }
+    Crew = std::make_unique<SirdsCrew>(threads);
+    // The shares of threads the system refused are let go.
+    Shares.resize(static_cast<size_t>(Crew->Size()));
+    Separations.resize(static_cast<size_t>(Crew->Size()));
+}
+
+SirdsDecodeRowsWork::~SirdsDecodeRowsWork() = default;
+
+SirdsError DecodeSirdsRows(const SirdsDecodeSettings& settings, const uint8_t* const* rows,
+                           int width, int count, uint8_t* grey, SirdsDecodeRowsWork& work) {
+    const SirdsError error = CheckSirdsDecodeSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    RunOnSirdsCrew(*work.Crew, count, [&](int share, int shares) {
+        SirdsDecodeWork& mine = work.Shares[static_cast<size_t>(share)];
+        std::vector<float>& separation = work.Separations[static_cast<size_t>(share)];
+        separation.resize(static_cast<size_t>(width));
+        for (int r = share; r < count; r += shares) {
+            // Row r of the block has its window's rows from r on.
+            DecodeSirdsRow(settings, rows + r, width, separation.data(), mine);
+            uint8_t* out = grey + static_cast<size_t>(r) * width;
+            for (int x = 0; x < width; ++x) out[x] = SirdsSeparationGrey(settings, separation[x]);
+        }
+    });
+    return SirdsError::None;
+}
+
 SirdsError DecodeSirdsPicture(const SirdsDecodeSettings& settings, const uint8_t* pixels, int width,
                               int height, uint8_t* grey, int threads) {
     const SirdsError error = CheckSirdsDecodeSettings(settings, width);
     if (error != SirdsError::None) return error;
     if (threads < 0) return SirdsError::Threads;
-    const int n = 2 * settings.WindowRadius + 1;
-    RunSirdsShares(threads, height, [&](int share, int shares) {
-        SirdsDecodeWork work;
-        std::vector<float> separation(width);
-        std::vector<const uint8_t*> rows(n);
-        for (int y = share; y < height; y += shares) {
-            for (int k = 0; k < n; ++k) {
-                const int source = std::clamp(y - settings.WindowRadius + k, 0, height - 1);
-                rows[k] = pixels + static_cast<size_t>(source) * width;
-            }
-            DecodeSirdsRow(settings, rows.data(), width, separation.data(), work);
-            uint8_t* out = grey + static_cast<size_t>(y) * width;
-            for (int x = 0; x < width; ++x) out[x] = SirdsSeparationGrey(settings, separation[x]);
-        }
-    });
-    return SirdsError::None;
+    if (height < 1) return SirdsError::None;
+    // The picture as one block, its first and last rows repeated past its edges.
+    const int r = settings.WindowRadius;
+    std::vector<const uint8_t*> rows(static_cast<size_t>(height) + 2 * r);
+    for (int i = 0; i < height + 2 * r; ++i) {
+        rows[static_cast<size_t>(i)] =
+            pixels + static_cast<size_t>(std::clamp(i - r, 0, height - 1)) * width;
+    }
+    SirdsDecodeRowsWork work(std::min(SirdsThreadCount(threads), height), width);
+    return DecodeSirdsRows(settings, rows.data(), width, height, grey, work);
 }

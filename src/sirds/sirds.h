@@ -226,6 +226,28 @@ SirdsError DecodeSirdsRow(const SirdsDecodeSettings& settings, const uint8_t* co
 // for CrossEyed), rounded and clamped.
 uint8_t SirdsSeparationGrey(const SirdsDecodeSettings& settings, float separation);
 
+// What a caller that decodes a picture in many blocks of rows keeps from one block to the next:
+// the threads, started once, and each one's scratch for rows of up to `width` pixels, claimed
+// before the threads start (so that no thread claims memory of its own, which under a limit on
+// the address space the threads' stacks may have left none of). Its fields are the rows' own.
+struct SirdsDecodeRowsWork {
+    SirdsDecodeRowsWork(int threads, int width);  // 0: one a processor; a negative number as 1
+    SirdsDecodeRowsWork(const SirdsDecodeRowsWork&) = delete;
+    SirdsDecodeRowsWork& operator=(const SirdsDecodeRowsWork&) = delete;
+    ~SirdsDecodeRowsWork();
+    std::unique_ptr<SirdsCrew> Crew;
+    std::vector<SirdsDecodeWork> Shares;          // one a thread of the crew
+    std::vector<std::vector<float>> Separations;  // each one's row of separations
+};
+
+// A block of `count` rows of a stereogram decoded into grey (count x width bytes) on the threads
+// of `work`: `rows` holds count + 2r rows of width pixels, from r rows above the block's first to
+// r below its last, the caller repeating the picture's first and last rows past its edges as for
+// DecodeSirdsRow. Each row's grey is SirdsSeparationGrey of DecodeSirdsRow's separations; the
+// same bytes for any number of threads.
+SirdsError DecodeSirdsRows(const SirdsDecodeSettings& settings, const uint8_t* const* rows,
+                           int width, int count, uint8_t* grey, SirdsDecodeRowsWork& work);
+
 // A whole stereogram (width x height bytes, rows top first) decoded into grey, on `threads`
 // threads (0: one a processor); the same bytes for any number of threads.
 SirdsError DecodeSirdsPicture(const SirdsDecodeSettings& settings, const uint8_t* pixels, int width,

@@ -188,7 +188,8 @@ const std::vector<CommandRow> CommandTable = {
     {"decode", DecodeCommand, "STEREO.png DEPTH.png", nullptr,
      "The depth of a stereogram recovered as grey, nearest white: each pixel's\n"
      "separation from --min-sep (white) to --max-sep (black), by default those of\n"
-     "the near and far planes of sirds at the same --dpi, --eye-sep and --depth.",
+     "the near and far planes of sirds at the same --dpi, --eye-sep and --depth.\n"
+     "Read and written a block of rows at a time: up to 20000 pixels a side.",
      EngineCommand::Decode, RunDecode},
     {"text", TextCommand, "TEXT OUT.png", nullptr,
      "A grey depth picture of TEXT for a hidden-text stereogram: the program's\n"

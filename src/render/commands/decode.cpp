@@ -1,12 +1,13 @@
-// decode: a stereogram read whole as grey, its depth recovered by the engine's decoder.
+// decode: a stereogram's rows read as grey, their depth recovered by the engine's decoder a block
+// of rows at a time and written as they are made.
 #include "render/commands/decode.h"
 
 #include <string>
-#include <vector>
 
 #include "render/failure.h"
+#include "render/pipeline/decode_stream.h"
 #include "render/render.h"
-#include "render/sinks/pictures.h"
+#include "render/sinks/picture_writer.h"
 #include "render/sources/picture_reader.h"
 #include "sirds/sirds.h"
 
@@ -14,18 +15,30 @@ Outcome RunDecode(const RenderOptions& given) {
     const std::string& input = given.Files[0];
     const std::string& output = given.Files[1];
     const EngineOptions& options = given.Engine;
-    GreyPicture picture;
-    if (Outcome failed = ReadGreyPicture(input, picture)) return failed;
+    PictureRowReader reader;
+    if (Outcome failed = BeginPictureRead(reader, input, PngRowForm::Grey8)) return failed;
+    // Whatever else fails, a damaged picture is told first.
     const SirdsDecodeSettings decode = DecodeSettingsOf(options);
-    if (CheckSirdsDecodeSettings(decode, picture.Width) != SirdsError::None) {
-        return ReadFailure(input, std::to_string(picture.Width) +
+    if (CheckSirdsDecodeSettings(decode, reader.Width) != SirdsError::None) {
+        if (Outcome damaged = ReadRestOfPicture(reader)) return damaged;
+        return ReadFailure(input, std::to_string(reader.Width) +
                                       " pixels wide, too narrow for separations up to " +
                                       std::to_string(decode.MaxSeparation) +
                                       " (the largest must be less than the width; see --max-sep)");
     }
-    std::vector<uint8_t> grey(picture.Pixels.size());
-    DecodeSirdsPicture(decode, picture.Pixels.data(), picture.Width, picture.Height, grey.data(),
-                       options.Threads);
-    return WriteGreyPicture(output, given.Format, options.Settings.Dpi, grey.data(), picture.Width,
-                            picture.Height);
+    PictureRows picture;
+    picture.Width = reader.Width;
+    picture.Height = reader.Height;
+    picture.Dpi = options.Settings.Dpi;
+    PictureRowWriter writer;
+    if (Outcome begun = BeginPictureRows(writer, output, given.Format, picture)) {
+        if (Outcome damaged = ReadRestOfPicture(reader)) return damaged;
+        return begun;
+    }
+    if (Outcome failed = StreamDecodedPicture(
+            decode, reader, options.Threads,
+            [&writer](const uint8_t* row) { return WritePictureRow(writer, row); })) {
+        return failed;
+    }
+    return FinishPictureRows(writer);
 }

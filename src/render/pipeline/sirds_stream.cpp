@@ -4,12 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <new>
-#include <system_error>
-#include <thread>
-#include <utility>
 
+#include "render/pipeline/beside_step.h"
 #include "sirds/threads.h"
 
 // The rows of depth rendered at once: a few for each thread (the threads and their work are kept
@@ -69,48 +65,6 @@ SirdsStream::SirdsStream(int width, int rows, bool textured, int threads)
             b.Dots.resize(static_cast<size_t>(Block) * width);
         }
     }
-}
-
-// A step of the pipeline run beside the rendering on a thread of its own. What it throws
-// (std::bad_alloc, when memory runs out) is kept and thrown again where it is joined; it is joined
-// before it goes in any case, so no thread outlives the rows it works on.
-struct BesideStep {
-    BesideStep() = default;
-    BesideStep(const BesideStep&) = delete;
-    BesideStep& operator=(const BesideStep&) = delete;
-    ~BesideStep() {
-        if (Thread.joinable()) Thread.join();
-    }
-    std::thread Thread;
-    std::exception_ptr Thrown;
-};
-
-// Runs step on a thread of its own when there are threads to spare and the system gives one, else
-// here at once.
-template <typename Step>
-static void RunBeside(BesideStep& beside, bool spare, const Step& step) {
-    if (spare) {
-        try {
-            beside.Thread = std::thread([&beside, step] {
-                try {
-                    step();
-                } catch (...) {
-                    beside.Thrown = std::current_exception();
-                }
-            });
-            return;
-        } catch (const std::system_error&) {
-            // No thread for it: it is done here.
-        } catch (const std::bad_alloc&) {
-        }
-    }
-    step();
-}
-
-// Waits for the step to end; what it threw is thrown here.
-static void JoinBeside(BesideStep& beside) {
-    if (beside.Thread.joinable()) beside.Thread.join();
-    if (beside.Thrown) std::rethrow_exception(std::exchange(beside.Thrown, nullptr));
 }
 
 // The guide band's rows, in the output's colours.

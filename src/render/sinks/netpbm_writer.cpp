@@ -77,9 +77,15 @@ Outcome WriteNetpbmRow(NetpbmRowWriter& writer, const uint8_t* row) {
     uint8_t* out = writer.Row.data();
     if (writer.Format == PictureFormat::Pbm) {
         // Eight pixels a byte, leftmost in the highest bit, 1 black; the last byte padded with 0.
-        std::fill(writer.Row.begin(), writer.Row.end(), 0);
-        for (int x = 0; x < width; ++x) {
-            if (row[x] == 0) out[x >> 3] = static_cast<uint8_t>(out[x >> 3] | 0x80 >> (x & 7));
+        // Each byte is gathered from its pixels without a branch. A branch a pixel on random dots
+        // is guessed right only where the processor has learnt the row's repeats: along a long
+        // row, not along a short one, so a tall picture cost a third more than a wide one of the
+        // same pixels.
+        for (int at = 0, x = 0; x < width; ++at) {
+            const int end = std::min(width, x + 8), unused = x + 8 - end;
+            unsigned bits = 0;
+            for (; x < end; ++x) bits = bits << 1 | static_cast<unsigned>(row[x] == 0);
+            out[at] = static_cast<uint8_t>(bits << unused);
         }
     } else if (writer.Kind == NetpbmKind::Bits && writer.Format == PictureFormat::Pam) {
         for (int x = 0; x < width; ++x) out[x] = row[x] != 0 ? 1 : 0;
