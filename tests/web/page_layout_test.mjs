@@ -147,9 +147,10 @@ try {
     { label: "1920 x 955", viewport: { width: 1920, height: 955, deviceScaleFactor: 1 }, k: 2 },
     { label: "1300 x 1000 with a download link",
       viewport: { width: 1300, height: 1000, deviceScaleFactor: 1 }, k: 2, download: true },
-    // Here the first link takes the bar from one line to two: the picture moves up with the stage.
-    { label: "1600 x 1000 with a download link",
-      viewport: { width: 1600, height: 1000, deviceScaleFactor: 1 }, k: 2, download: true,
+    // Here the first link takes the bar from one line to two, and the stage under the picture's
+    // 480 rows: the picture is laid out again, lower.
+    { label: "800 x 530 with a download link",
+      viewport: { width: 800, height: 530, deviceScaleFactor: 1 }, k: 1, download: true,
       grows: true },
     { label: "390 x 844 at pixel ratio 3, by touch",
       viewport: { width: 390, height: 844, deviceScaleFactor: 3 }, k: 1, touch: true },

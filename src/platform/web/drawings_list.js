@@ -47,7 +47,7 @@
         button("Delete", () => {
           asking = null;
           page.removeFile(file.name).then(told => {
-            page.showMessage(told);
+            if (told) page.showMessage(told); // (a failure of the storage is told already)
             refresh();
           });
         }),

@@ -161,6 +161,9 @@
   let stored = false; // whether the storage could be opened
   let storing = Promise.resolve();
   let waiting = 0;
+  // Files this tab changed that are on their way to the storage: another tab's change of one of
+  // them meanwhile is not taken over it.
+  const pending = new Set();
   const path = name => Folder + "/" + name;
 
   function fileTimes() {
@@ -209,7 +212,7 @@
     if (!message || typeof message.name !== "string") return;
     const name = message.name;
     if (!isKept(name) || name.includes("/") || name.length === 0) return;
-    if (localTime(name) !== page.known.get(name)) return;
+    if (pending.has(name) || localTime(name) !== page.known.get(name)) return;
     if (message.removed) {
       if (localTime(name) !== undefined) FS.unlink(path(name));
       page.known.delete(name);
@@ -217,7 +220,7 @@
       return;
     }
     store.read(name).then(file => {
-      if (!file || localTime(name) !== page.known.get(name)) return;
+      if (!file || pending.has(name) || localTime(name) !== page.known.get(name)) return;
       takeFile(name, file);
       folderChanged();
     }).catch(() => {});
@@ -236,39 +239,45 @@
     return null;
   }
 
-  // Stores one file this tab changed. A drawing replaces the stored one of its name (the later
-  // Save is kept); a numbered picture never does: it takes the next free number instead, and is
-  // renamed so in the folder. Resolves to the name it is stored under.
+  // Stores one file this tab changed, which is pending until then. A drawing replaces the stored
+  // one of its name (the later Save is kept); a numbered picture never does: it takes the next
+  // free number instead, and is renamed so in the folder.
   async function storeFile(name, time) {
-    let bytes;
-    try {
-      bytes = FS.readFile(path(name));
-    } catch (e) {
-      return name; // gone again meanwhile
-    }
-    const numbered = NumberedName.exec(name);
-    if (!numbered) {
-      await store.put(name, bytes, time);
-      return name;
-    }
     let now = name;
-    while (!(await store.add(now, bytes, time))) {
-      const next = await freeNumberedName(numbered[1], numbered[3]);
-      if (next === null || localTime(now) !== time) {
-        page.showMessage("could not keep " + now + ": every number is taken");
-        return now;
+    try {
+      let bytes;
+      try {
+        bytes = FS.readFile(path(name));
+      } catch (e) {
+        return; // gone again meanwhile
       }
-      const given = now;
-      FS.rename(path(given), path(next));
-      page.known.delete(given);
-      time = localTime(next);
-      page.known.set(next, time);
-      renamed(given, next);
-      now = next;
-      // The name given up is another tab's file: it comes into this folder too.
-      takeChange({ name: given });
+      const numbered = NumberedName.exec(name);
+      if (!numbered) {
+        await store.put(name, bytes, time);
+        return;
+      }
+      while (!(await store.add(now, bytes, time))) {
+        if (localTime(now) !== time) return; // written again meanwhile: the next look stores it
+        const next = await freeNumberedName(numbered[1], numbered[3]);
+        if (next === null) {
+          page.showMessage("could not keep " + now + ": every number is taken");
+          return;
+        }
+        const given = now;
+        FS.rename(path(given), path(next));
+        pending.delete(given);
+        pending.add(next);
+        page.known.delete(given);
+        time = localTime(next);
+        page.known.set(next, time);
+        renamed(given, next);
+        now = next;
+        // The name given up is another tab's file: it comes into this folder too.
+        takeChange({ name: given });
+      }
+    } finally {
+      pending.delete(now);
     }
-    return now;
   }
 
   // Files written or removed since the last look go to the storage, each on its own; the newest
@@ -299,10 +308,15 @@
     if (changed.length === 0 && removed.length === 0) return storing;
     folderChanged();
     if (!stored) return storing;
+    for (const [name] of changed) pending.add(name);
     return queue(async () => {
-      for (const [name, time] of changed) await storeFile(name, time);
-      for (const [name, time] of removed) await store.remove(name, time);
-      folderChanged();
+      try {
+        for (const [name, time] of changed) await storeFile(name, time);
+        for (const [name, time] of removed) await store.remove(name, time);
+      } finally {
+        for (const [name] of changed) pending.delete(name); // those a failure left
+        folderChanged();
+      }
     });
   };
 
@@ -422,6 +436,7 @@
     const time = localTime(name);
     page.known.set(name, time);
     const added = stored ? await queue(() => store.add(name, bytes, time)) : true;
+    if (added === undefined) return; // the storage failed, and the line under the picture says so
     if (added === false) {
       if (localTime(name) === time) FS.unlink(path(name));
       page.known.delete(name);
