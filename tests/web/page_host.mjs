@@ -46,10 +46,9 @@ export async function servePage(folder, { without = [] } = {}) {
 }
 
 // Starts the browser with its own profile folder; throws with the browser's first line of
-// complaint when it cannot start. With screen { width, height, scale }, its window is that many
-// CSS pixels on a screen of that pixel ratio (as a real screen of another scale, where the
-// DevTools' emulated ratio lays pages out in CSS pixels and paints them scaled), and pages are
-// left at the window's size.
+// complaint when it cannot start. With screen { width, height, scale } the browser runs as on a
+// screen of that pixel ratio, its window that large (a real scale: the DevTools' emulated ratio
+// paints pages scaled afterwards), and its pages keep the window's size.
 export async function startChromium(profile, { screen = null } = {}) {
   // Chromium's sandbox refuses to run as root; the page is our own, served on this machine.
   const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];

@@ -1,9 +1,9 @@
-// The page around the program at the sizes people open it, in Debian's chromium: at every size the
-// whole picture is in view, every column of it a whole number of device pixels (checked on the
-// browser's own screenshot against the program's pixels), as large as the stage allows within 5 %
-// of the 4:3 shape; laid out again when the bar under it grows and when the pixel ratio changes
-// without a resize; reachable by touch on a phone-sized page. Then the exit notice in view with
-// nothing above it, the browser's Ctrl+S/O/P kept from the program's screen, a server without the
+// The page around the program at the sizes people open it, in Debian's chromium: at 1920 x 955,
+// 1300 x 1000 with a download link, a bar growing by a line, 390 x 844 by touch, pixel ratios
+// changed without a resize and screens of scale 1.25, 1.5 and 3, the whole picture is in view,
+// each of its columns a whole number of device pixels (read on the browser's own screenshot
+// against the program's pixels) and as many as fit within 5 % of the 4:3 shape. Then the exit
+// notice in view with the picture gone, Ctrl+S/O/P kept from the browser, a server without the
 // help file, and a page opened as a file.
 // Usage: node page_layout_test.mjs PAGE_DIR REPLAY_TOOL
 import fs from "node:fs";

@@ -42,9 +42,12 @@ async function storage(tab) {
           resolve(files);
           return;
         }
-        if (at.value.contents) {
+        const contents = at.value.contents;
+        if (ArrayBuffer.isView(contents)) {
           let text = "";
-          for (const b of at.value.contents) text += String.fromCharCode(b);
+          for (const b of new Uint8Array(contents.buffer, contents.byteOffset, contents.byteLength)) {
+            text += String.fromCharCode(b);
+          }
           files.push([String(at.key).replace("/drawings/", ""), btoa(text)]);
         }
         at.continue();
@@ -52,7 +55,9 @@ async function storage(tab) {
     };
   })));
 }
-// A file put into the storage by a tab straight through IndexedDB, telling no other tab.
+// A file put into the storage by a tab straight through IndexedDB, telling no other tab; in the
+// record the page's earlier storage (Emscripten's IDBFS) made of a file the program wrote, whose
+// bytes are an Int8Array, so that such records are shown to be read too.
 async function storeBehindTheBack(tab, name, bytes) {
   await tab.page.evaluate((file, b64) => new Promise((resolve, reject) => {
     const opening = indexedDB.open("/drawings");
@@ -60,7 +65,7 @@ async function storeBehindTheBack(tab, name, bytes) {
       const transaction = opening.result.transaction("FILE_DATA", "readwrite");
       transaction.objectStore("FILE_DATA").put(
         { timestamp: new Date(), mode: 0o100644,
-          contents: Uint8Array.from(atob(b64), ch => ch.charCodeAt(0)) },
+          contents: Int8Array.from(atob(b64), ch => ch.charCodeAt(0)) },
         "/drawings/" + file);
       transaction.oncomplete = () => {
         opening.result.close();

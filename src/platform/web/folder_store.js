@@ -14,6 +14,16 @@ window.QuorvantisFolderStore = (function () {
   const Channel = "quorvantis-folder";
 
   const key = name => Database + "/" + name;
+  // A record's bytes, or null for a record that is no file. IDBFS kept the program's files as
+  // the typed array the file system had (an Int8Array for a file the program wrote).
+  function bytesOf(record) {
+    if (!record || (record.mode & 0o170000) !== 0o100000) return null;
+    const contents = record.contents;
+    if (ArrayBuffer.isView(contents)) {
+      return new Uint8Array(contents.buffer, contents.byteOffset, contents.byteLength);
+    }
+    return contents instanceof ArrayBuffer ? new Uint8Array(contents) : null;
+  }
   let db = null;
   let channel = null;
 
@@ -75,11 +85,10 @@ window.QuorvantisFolderStore = (function () {
           const at = cursor.result;
           if (!at) return;
           const name = String(at.key).slice(Database.length + 1);
-          const record = at.value;
+          const bytes = bytesOf(at.value);
           if (String(at.key).startsWith(Database + "/") && name.length > 0 &&
-              !name.includes("/") && record && record.contents instanceof Uint8Array &&
-              (record.mode & 0o170000) === 0o100000) {
-            files.set(name, { bytes: record.contents, time: new Date(record.timestamp).getTime() });
+              !name.includes("/") && bytes !== null) {
+            files.set(name, { bytes, time: new Date(at.value.timestamp).getTime() });
           }
           at.continue();
         };
@@ -91,11 +100,10 @@ window.QuorvantisFolderStore = (function () {
     // One file: { bytes, time }, or null when none is stored under the name.
     read(name) {
       const transaction = db.transaction([Files], "readonly");
-      return request(transaction.objectStore(Files).get(key(name))).then(record =>
-        record && record.contents instanceof Uint8Array
-          ? { bytes: record.contents, time: new Date(record.timestamp).getTime() }
-          : null
-      );
+      return request(transaction.objectStore(Files).get(key(name))).then(record => {
+        const bytes = bytesOf(record);
+        return bytes === null ? null : { bytes, time: new Date(record.timestamp).getTime() };
+      });
     },
 
     // Stores a file, replacing what is stored under the name (a Save over a drawing, the later one

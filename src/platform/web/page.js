@@ -334,6 +334,9 @@
       }
       if (localTime(name) === time) FS.unlink(path(name));
       page.known.delete(name);
+      for (const link of [$("download-drawing"), $("download-snapshot")]) {
+        if (link.dataset.file === name) link.hidden = true;
+      }
       folderChanged();
       return name + " was deleted";
     });
