@@ -536,6 +536,8 @@
       },
     ],
   };
+  // The hint under the picture in full where the bar has room for only part of it.
+  $("hint").title = $("hint").textContent.replace(/\s+/g, " ").trim();
   // Right-clicks on the picture are the program's.
   stage.addEventListener("contextmenu", event => event.preventDefault());
 })();
