@@ -111,6 +111,8 @@ web-test: web web-client
 	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target quorvantis-replay quorvantis-render program_data
 	node tests/web/page_test.mjs $(WEB_DIR) $(TEST_BUILD)/quorvantis-replay $(TEST_BUILD)/quorvantis-render
+	node tests/web/page_storage_test.mjs $(WEB_DIR)
+	node tests/web/page_layout_test.mjs $(WEB_DIR) $(TEST_BUILD)/quorvantis-replay
 
 web-client:
 	cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error

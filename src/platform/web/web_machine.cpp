@@ -61,15 +61,17 @@ EM_JS(void, WebWake, (), {
 });
 
 // Where a point of the browser's window lies on the screen (pixel columns and rows, outside
-// 0..639 and 0..349 beside the picture); false when the point is outside the stage around it.
+// 0..639 and 0..349 beside the picture); false when the point is outside the stage around it, or
+// on a part of the page laid over the stage (the drawings list).
 EM_JS(int, WebScreenPoint, (int clientX, int clientY, int* x, int* y), {
     const page = Module.quorvantis;
     const picture = page.canvas.getBoundingClientRect();
     const stage = page.stage.getBoundingClientRect();
     HEAP32[x >> 2] = Math.floor((clientX + 0.5 - picture.left) * 640 / picture.width);
     HEAP32[y >> 2] = Math.floor((clientY + 0.5 - picture.top) * 350 / picture.height);
+    const over = document.elementFromPoint(clientX + 0.5, clientY + 0.5);
     return clientX >= stage.left && clientX < stage.right && clientY >= stage.top &&
-           clientY < stage.bottom;
+           clientY < stage.bottom && (over === null || page.stage.contains(over));
 });
 
 // The seed the page's address gives (?seed=N), for a session that can be repeated; false when
@@ -393,6 +395,11 @@ static bool IsOneCharacter(const char* utf8) {
     return std::strlen(utf8) == length;
 }
 
+static bool IsBrowserDialogKey(const char* code) {
+    return std::strcmp(code, "KeyS") == 0 || std::strcmp(code, "KeyO") == 0 ||
+           std::strcmp(code, "KeyP") == 0;
+}
+
 // Key presses: the keys without text give their PC codes, typed characters their code page 437
 // code; the page's own use of a key the program takes (Tab, Backspace, F1) is held back.
 static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
@@ -411,6 +418,13 @@ static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     }
     if (IsSnapshotMachineKey(key)) {
         if (e->repeat == 0) Queue(WebEvent{WebEvent::Kind::Snapshot, 0, 0, 0, {}});
+        return EM_TRUE;
+    }
+    // Ctrl+S, Ctrl+O and Ctrl+P (Cmd on a Mac) would open the browser's own dialogs for saving,
+    // opening and printing the page over the program: while the program has the keyboard they
+    // are its keys, and give it what they give it in the window, no code (a key with Ctrl types
+    // no text).
+    if ((e->ctrlKey != 0 || e->metaKey != 0) && !alt && IsBrowserDialogKey(e->code)) {
         return EM_TRUE;
     }
     const PcKey codes = PcKeyForMachineKey(key, alt, typesCharacter);
