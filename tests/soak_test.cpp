@@ -409,10 +409,17 @@ int NameCharacter(Session& s) {
 void EditName(Session& s) {
     Editor e{s.FileName, s.FileName, 1};
     auto plain = [&](int code) { Chirps(e, false, code); };
+    bool rare = false;
     if (Chance(s.Random, 45)) {
         // Retype the whole name: End, Backspace over it, then the new name.
+        // The names the dialog refuses or the program keeps for itself come up more often than
+        // their share of the pool, so that every session of a few thousand commands meets them
+        // whatever else it draws.
+        static const char* const RareNames[] = {"", ".", "..", "quorvant.hlp", "quorvant.dat"};
+        rare = Chance(s.Random, 35);
         const std::string target =
-            PoolNames[Pick(s.Random, 0, static_cast<int>(std::size(PoolNames)) - 1)];
+            rare ? RareNames[Pick(s.Random, 0, static_cast<int>(std::size(RareNames)) - 1)]
+                 : PoolNames[Pick(s.Random, 0, static_cast<int>(std::size(PoolNames)) - 1)];
         Ext(s, 79);
         Chirps(e, true, 79);
         for (int n = static_cast<int>(e.Work.size()) + Pick(s.Random, 0, 2); n > 0; --n) {
@@ -432,7 +439,11 @@ void EditName(Session& s) {
         Cover(s, "name retyped");
     }
     static constexpr int EditKeys[] = {71, 79, 75, 77, 82, 83, 72, 80, 59, 73};
-    for (int n = Pick(s.Random, 0, 12); n > 0; --n) {
+    // A rare name is often taken as it was typed, or the edits after it would nearly always
+    // make it another.
+    int edits = Pick(s.Random, 0, 12);
+    if (rare && Chance(s.Random, 50)) edits = 0;
+    for (int n = edits; n > 0; --n) {
         const int kind = Pick(s.Random, 0, 9);
         if (kind <= 3) {
             std::string text;
