@@ -111,6 +111,12 @@ static Outcome ParseOptions(const std::vector<std::string>& args, unsigned comma
     if (sirds) {
         const std::vector<std::string> inputs(options.Files.begin(), options.Files.end() - 1);
         if (Outcome problem = CheckAnimationOptions(inputs, output, options.Engine)) return problem;
+        if (options.Model.TurntableFrames > 0 && output != "-" && !EndsWithGif(output)) {
+            return UsageFailure("--turntable is for an animation: name the output OUT.gif");
+        }
+    }
+    if (options.Model.Image && IsSameFile(*options.Model.Image, output)) {
+        return UsageFailure("the output " + output + " is the input file " + *options.Model.Image);
     }
     if (engine != EngineCommand::None) return CheckEngineOptions(engine, options.Engine);
     return std::nullopt;

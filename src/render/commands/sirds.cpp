@@ -18,7 +18,8 @@ Outcome RunSirds(const RenderOptions& given) {
     SirdsSettings& settings = options.Settings;
     settings.Seed = SeedOf(given);
     DepthSource source;
-    if (Outcome failed = BeginDepthSource(input, source)) return failed;
+    const ModelScene scene = ModelSceneOf(given);
+    if (Outcome failed = BeginDepthSource(input, source, &scene)) return failed;
 
     const int width = SirdsOutputWidth(options, source.Width);
     const SirdsError error = CheckSirdsSettings(settings, width);

@@ -17,7 +17,42 @@ float DrawingColorDepth(uint8_t color) {
     return static_cast<float>(16 - color) / 8.0f;
 }
 
-Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
+Outcome BeginModelDepthSource(const ModelMesh& mesh, const ModelScene& scene, DepthSource& source) {
+    if (Outcome failed = RenderModelDepth(mesh, scene.View, scene.Width, scene.Height, source.Whole)) {
+        return failed;
+    }
+    source.Model = true;
+    source.Width = scene.Width;
+    source.Height = scene.Height;
+    source.Row.resize(static_cast<size_t>(source.Width));
+    return std::nullopt;
+}
+
+bool IsModelInputName(const std::string& name) {
+    if (name == "-") return false;
+    int fd = -1;
+    uint8_t start[8];
+    size_t got = 0;
+    if (OpenPictureInput(name, "a 3D model", fd, start, got)) return false;
+    close(fd);
+    return !HasPngSignature(start, got) && !HasNetpbmMagic(start, got) &&
+           LooksLikeModel(name, start, got);
+}
+
+Outcome ReadModelInput(const std::string& name, ModelMesh& mesh) {
+    int fd = -1;
+    uint8_t start[8];
+    size_t got = 0;
+    if (Outcome failed = OpenPictureInput(name, "a 3D model", fd, start, got)) return failed;
+    close(fd);
+    if (HasPngSignature(start, got) || HasNetpbmMagic(start, got) ||
+        !LooksLikeModel(name, start, got)) {
+        return ReadFailure(name, "not a 3D model (OBJ, STL, PLY, glTF or another the library reads)");
+    }
+    return ReadModel(name, mesh);
+}
+
+Outcome BeginDepthSource(const std::string& name, DepthSource& source, const ModelScene* scene) {
     int fd = -1;
     uint8_t start[8];
     size_t got = 0;
@@ -48,6 +83,17 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
         got < 8 ? std::nullopt : ReadStart(fd, name, bytes.data() + got, bytes.size() - got, rest);
     close(fd);  // "-" is a copy of standard input's descriptor
     if (read) return read;
+    const bool drawing = got + rest == DrawingFileSize &&
+                         (bytes[0] | bytes[1] << 8) == DrawingWidthWord &&
+                         (bytes[2] | bytes[3] << 8) == DrawingHeightWord;
+    if (!drawing && scene != nullptr && LooksLikeModel(name, start, got)) {
+        ModelMesh mesh;
+        if (Outcome failed = ReadModel(name, mesh)) return failed;
+        if (Outcome failed = BeginModelDepthSource(mesh, *scene, source)) {
+            return failed->Kind == FailureKind::Other ? ReadFailure(name, failed->Reason) : failed;
+        }
+        return std::nullopt;
+    }
     if (got + rest < DrawingFileSize || (bytes[0] | bytes[1] << 8) != DrawingWidthWord ||
         (bytes[2] | bytes[3] << 8) != DrawingHeightWord) {
         return ReadFailure(name, "neither a drawing file nor a PNG or netpbm picture");
@@ -64,7 +110,10 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
 
 Outcome DepthSourceRow(DepthSource& source, int y) {
     if (y == source.Held) return std::nullopt;
-    if (!source.Picture) {
+    if (source.Model) {
+        const float* whole = source.Whole.data() + static_cast<size_t>(y) * source.Width;
+        std::copy(whole, whole + source.Width, source.Row.begin());
+    } else if (!source.Picture) {
         const uint8_t* colors = source.Canvas.data() + static_cast<size_t>(y) * source.Width;
         for (int x = 0; x < source.Width; ++x) source.Row[x] = source.ColorDepth[colors[x]];
     } else {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/render.h"
+#include "render/sources/model_source.h"
 #include "render/sources/picture_reader.h"
 
 // The depth value z (0 the far plane .. 1 the near) the sirds command gives a colour of a drawing:
@@ -21,6 +22,8 @@ struct DepthSource {
     int Width = 0, Height = 0;
     double PixelTall = 1;
     bool Picture = false;  // a PNG or netpbm picture, read a row at a time; else a drawing
+    bool Model = false;    // a 3D model's depth, rendered whole into Whole
+    std::vector<float> Whole;
     CanvasPixels Canvas;
     float ColorDepth[256] = {};
     PictureRowReader Reader;
@@ -31,8 +34,22 @@ struct DepthSource {
 };
 
 // Opens the input ("-" too) and tells a drawing file from a PNG or netpbm picture by its content: a
-// drawing is read whole, a picture's header only. Nothing or the failure, naming the input.
-Outcome BeginDepthSource(const std::string& name, DepthSource& source);
+// drawing is read whole, a picture's header only. Given a scene, an input that is neither and
+// looks like a 3D model (LooksLikeModel) is read as one and its depth rendered as the scene says.
+// Nothing or the failure, naming the input.
+Outcome BeginDepthSource(const std::string& name, DepthSource& source,
+                         const ModelScene* scene = nullptr);
+
+// Reads the input as a 3D model: refused, naming it, when it is a picture or does not look like a
+// model (LooksLikeModel). Nothing or the failure.
+Outcome ReadModelInput(const std::string& name, ModelMesh& mesh);
+
+// Whether a named input (not "-") opens and looks like a 3D model rather than a picture.
+bool IsModelInputName(const std::string& name);
+
+// The depth of a model already read, rendered as the scene says into source. Nothing or the
+// failure.
+Outcome BeginModelDepthSource(const ModelMesh& mesh, const ModelScene& scene, DepthSource& source);
 
 // Makes source.Row the depth of row y, which is never above the row asked for before: a picture's
 // rows are read in turn up to it, its greys v taken as v / 255 or v / 65535. Nothing or the
