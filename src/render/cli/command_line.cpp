@@ -15,7 +15,8 @@ static Outcome CheckEngineOptions(EngineCommand command, const EngineOptions& op
     // The settings' own ranges; the picture's width is checked once it is known.
     const SirdsError error = CheckSirdsSettings(options.Settings, 1);
     if (error != SirdsError::None) return UsageFailure(SirdsErrorText(error));
-    if (command == EngineCommand::Sirds && options.Width && options.WidthInches) {
+    if ((command == EngineCommand::Sirds || command == EngineCommand::Model) && options.Width &&
+        options.WidthInches) {
         return UsageFailure("give --width or --width-in, not both");
     }
     if (command == EngineCommand::Sirds && options.Pattern && options.ColorsGiven) {

@@ -106,14 +106,14 @@ const std::vector<OptionRow> OptionTable = {
      "(nearest neighbour: each pixel the depth under its middle);\n"
      "model, pair and sirds of a model: the picture rendered PX wide (1600)",
      true},
-    {"--width-in", "INCHES", Sirds, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
+    {"--width-in", "INCHES", Sirds | Model | Pair, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
      [](RenderOptions& o, const OptionValue& v) -> Outcome {
          if (!(v.Decimal > 0))
              return UsageFailure("bad --width-in: " + v.Text + " (more than 0 inches)");
          o.Engine.WidthInches = v.Decimal;
          return std::nullopt;
      },
-     "sirds: the same, INCHES wide at the dpi"},
+     "sirds, model, pair: the same, INCHES wide at the dpi"},
     {"--pattern", "PIC.png", Sirds, OptionKind::Text, 0, 0, 1, nullptr, nullptr,
      [](RenderOptions& o, const OptionValue& v) -> Outcome {
          if (v.Text.empty()) return UsageFailure("--pattern needs a picture file");
