@@ -18,8 +18,11 @@ Outcome RunModel(const RenderOptions& options) {
         return ReadFailure(input, failed->Reason);
     }
     mesh = {};  // the depth buffer is all that is kept
+    // zlib's quickest: at zlib's default a large depth picture's deflating costs twice its
+    // rendering (0.7 s against 0.35 s at 4000 x 3000, files about 30 % smaller).
     PngRowWriter writer;
-    if (Outcome failed = BeginPngGrey16Rows(writer, options.Files[1], source.Width, source.Height)) {
+    if (Outcome failed = BeginPngGrey16Rows(writer, options.Files[1], source.Width, source.Height,
+                                            PngDeflate::Quick)) {
         return failed;
     }
     std::vector<uint8_t> row(static_cast<size_t>(source.Width) * 2);

@@ -70,11 +70,13 @@ static bool BeginPngRowsReason(PngRowWriter& writer, const std::string& name, in
 
 static bool BeginPngUnpalettedRowsReason(PngRowWriter& writer, const std::string& name, int width,
                                   int height, std::string& reason, double dpi,
-                                  PngKind kind = PngKind::Rgb) {
+                                  PngKind kind = PngKind::Rgb,
+                                  PngDeflate deflate = PngDeflate::Small) {
     PngLayout layout;
     layout.Width = width;
     layout.Height = height;
     layout.Kind = kind;
+    if (deflate == PngDeflate::Quick) layout.CompressionLevel = 1;
     layout.PixelsPerMetre = PixelsPerMetreOf(dpi);
     return BeginStream(writer, name, layout, reason);
 }
@@ -131,9 +133,10 @@ Outcome BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width
 }
 
 Outcome BeginPngGrey16Rows(PngRowWriter& writer, const std::string& name, int width, int height,
-                           double dpi) {
+                           PngDeflate deflate, double dpi) {
     std::string reason;
-    if (!BeginPngUnpalettedRowsReason(writer, name, width, height, reason, dpi, PngKind::Grey16)) {
+    if (!BeginPngUnpalettedRowsReason(writer, name, width, height, reason, dpi, PngKind::Grey16,
+                                      deflate)) {
         return WriteFailure(name, reason);
     }
     writer.Stream->Name = name;

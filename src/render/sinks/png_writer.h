@@ -45,7 +45,7 @@ Outcome BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width
 // Starts writing a 16-bit grey picture, as BeginPngRows: each row 2 x width bytes, each pixel's
 // high byte first.
 Outcome BeginPngGrey16Rows(PngRowWriter& writer, const std::string& name, int width, int height,
-                           double dpi = 0);
+                           PngDeflate deflate = PngDeflate::Small, double dpi = 0);
 
 // The pixels a metre of a pHYs chunk for a dpi: round(dpi / 0.0254).
 uint32_t PixelsPerMetreOf(double dpi);

@@ -35,6 +35,13 @@ bool IsPictureExtension(const std::string& extension) {
                        [&extension](const char* p) { return extension == p; });
 }
 
+// Room in values for `more` besides what it holds, growing by at least half each time.
+template <typename T>
+void Grow(std::vector<T>& values, size_t more) {
+    const size_t needed = values.size() + more;
+    if (needed > values.capacity()) values.reserve(std::max(needed, values.capacity() * 3 / 2));
+}
+
 // Adds the triangles of node's meshes and of its children, each vertex taken through the node's
 // transform and those above it.
 void GatherNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& above,
@@ -47,11 +54,16 @@ void GatherNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& abo
         const size_t base = mesh.Positions.size() / 3;
         const bool colored = part.mColors[0] != nullptr;
         // Colours are kept only when every part has them; a part without drops them all.
-        if (!colored) mesh.Colors.clear();
+        const bool keepColors = colored && mesh.Colors.size() == mesh.Positions.size();
+        if (!keepColors) mesh.Colors.clear();
+        Grow(mesh.Positions, 3 * size_t{part.mNumVertices});
+        Grow(mesh.Triangles, 3 * size_t{part.mNumFaces});
+        if (keepColors) Grow(mesh.Colors, 3 * size_t{part.mNumVertices});
+        const bool moved = !transform.IsIdentity();
         for (unsigned v = 0; v < part.mNumVertices; ++v) {
-            const aiVector3D p = transform * part.mVertices[v];
+            const aiVector3D p = moved ? transform * part.mVertices[v] : part.mVertices[v];
             mesh.Positions.insert(mesh.Positions.end(), {p.x, p.y, p.z});
-            if (colored && (base == 0 || !mesh.Colors.empty())) {
+            if (keepColors) {
                 const aiColor4D& c = part.mColors[0][v];
                 mesh.Colors.insert(mesh.Colors.end(), {c.r, c.g, c.b});
             }
