@@ -428,6 +428,8 @@ TEST_F(RenderModel, BadModelsAreRefused) {
               "property float z\nelement face 1\nproperty list uchar int vertex_indices\n"
               "end_header\n0 0 0\n1 0 0\n0 1e39 0\n3 0 1 2\n");
     WriteText(D + "flat.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nf 1 2 3\n");
+    // Finite, but turned 45 degrees its corners lie beyond a float's range.
+    WriteText(D + "huge.obj", "v -3e38 0 0\nv 3e38 0 0\nv 0 3e38 3e38\nf 1 2 3\n");
     const std::vector<uint8_t> stl = StlBytes(cube);
     WriteFileBytes(D + "cut.stl", std::vector<uint8_t>(stl.begin(), stl.begin() + 200));
     WriteFileBytes(D + "lies.stl", StlBytes(cube, 1000));
@@ -456,6 +458,9 @@ TEST_F(RenderModel, BadModelsAreRefused) {
         {{"model", D + "nan.obj", out}, 1, "nan.obj: a vertex of the model is not a finite number"},
         {{"model", D + "inf.ply", out}, 1, "inf.ply: a vertex of the model is not a finite number"},
         {{"model", D + "flat.obj", out}, 1, "flat.obj: the model has no extent"},
+        {{"model", D + "huge.obj", out, "--yaw", "90", "--pitch", "70", "--roll", "45"}, 1,
+         "huge.obj: the model has no extent, or one too large"},
+        {{"pair", D + "huge.obj", out, "--yaw", "45", "--pitch", "30"}, 1, "huge.obj: the model"},
         {{"model", D + "cut.stl", out}, 1, "cut.stl: cannot be read as a model"},
         {{"model", D + "lies.stl", out}, 1, "lies.stl: cannot be read as a model"},
         {{"model", D + "header.stl", out}, 1, "header.stl: cannot be read as a model"},

@@ -148,9 +148,9 @@ Outcome ModelPair(const RenderOptions& options) {
     const size_t count = turned.size() / 3;
     // Depth z from the turned z: the nearest 1, the farthest the far depth; then t, how far
     // behind the picture, (1 - mu z) D.
-    float zLo = HUGE_VALF, zHi = -HUGE_VALF;
+    double zLo = HUGE_VAL, zHi = -HUGE_VAL;  // in double: their difference may pass a float's
     for (size_t i = 0; i < count; ++i) {
-        zLo = std::min(zLo, turned[3 * i + 2]), zHi = std::max(zHi, turned[3 * i + 2]);
+        zLo = std::min(zLo, double{turned[3 * i + 2]}), zHi = std::max(zHi, double{turned[3 * i + 2]});
     }
     const double far = scene.View.FarDepth;
     const double distance = std::max(width, height);  // D, in pixels
@@ -176,8 +176,8 @@ Outcome ModelPair(const RenderOptions& options) {
     if (roomX <= 0 || roomY <= 0) {
         return UsageFailure("the views are too small for the eye separation and margin");
     }
-    if (!(hx > 0 || hy > 0)) {
-        return ReadFailure(input, "the model has no extent to fit into the picture");
+    if (!(hx > 0 || hy > 0) || !std::isfinite(hx) || !std::isfinite(hy)) {
+        return ReadFailure(input, "the model has no extent, or one too large, to fit into the picture");
     }
     const double fit = std::min(hx > 0 ? roomX / hx : HUGE_VAL, hy > 0 ? roomY / hy : HUGE_VAL);
     std::vector<double> shade(mesh.Triangles.size() / 3);

@@ -213,7 +213,7 @@ Outcome RenderModelDepth(const ModelMesh& mesh, const ModelView& view, int width
     const double margin = view.Margin * std::min(width, height);
     const double spanU = uHi - uLo, spanV = vHi - vLo;
     if (!(spanU > 0 || spanV > 0) || !std::isfinite(spanU) || !std::isfinite(spanV)) {
-        return OtherFailure("the model has no extent to fit into the picture");
+        return OtherFailure("the model has no extent, or one too large, to fit into the picture");
     }
     const double scale = std::min(spanU > 0 ? (width - 2 * margin) / spanU : HUGE_VAL,
                                   spanV > 0 ? (height - 2 * margin) / spanV : HUGE_VAL);
