@@ -126,7 +126,7 @@ quorvantis-render model scene.obj model-perspective.png --width 400 --height 300
 quorvantis-render model step.obj model-step.png --width 300 --height 200 --yaw 40 --pitch 25 --roll 10 --far-depth 0.5 --margin 0.1
 quorvantis-render sirds scene.obj sirds-model.png --seed 1 --width 400 --yaw 30 --pitch 20
 quorvantis-render decode sirds-model.png decoded-model.png
-quorvantis-render sirds step.obj turntable.gif --turntable 12 --width 300 --height 200 --seed 1 --delay 150
+quorvantis-render sirds step.obj turntable.gif --turntable 12 --pitch 20 --width 300 --height 200 --seed 1 --delay 150
 quorvantis-render pair scene.obj pair-model.png --width 400 --height 300 --yaw 30 --pitch 20
 quorvantis-render pair scene.obj pair-model-cross.png --width 400 --height 300 --yaw 30 --pitch 20 --cross
 quorvantis-render pair sphere.ply anaglyph-model.png --width 400 --height 300 --yaw 20 --anaglyph
