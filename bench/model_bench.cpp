@@ -15,11 +15,11 @@
 static ModelMesh Icosphere(int levels) {
     const float t = (1 + std::sqrt(5.0f)) / 2;
     ModelMesh mesh;
-    mesh.Positions = {-1, t, 0, 1, t, 0,  -1, -t, 0, 1,  -t, 0, 0,  -1, t,  0,  1,  t,
-                      0,  -1, -t, 0, 1, -t, t,  0, -1, t,  0, 1, -t, 0,  -1, -t, 0,  1};
-    mesh.Triangles = {0, 11, 5, 0, 5, 1,  0, 1,  7,  0,  7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
-                      4, 11, 10, 2, 10, 7, 6, 7,  1,  8,  3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
-                      6, 8,  3, 8, 9,  4, 9, 5,  2,  4,  11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
+    mesh.Positions = {-1, t,  0,  1, t, 0,  -1, -t, 0,  1, -t, 0, 0,  -1, t,  0,  1, t,
+                      0,  -1, -t, 0, 1, -t, t,  0,  -1, t, 0,  1, -t, 0,  -1, -t, 0, 1};
+    mesh.Triangles = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                      4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+                      6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
     for (int level = 0; level < levels; ++level) {
         std::map<std::pair<uint32_t, uint32_t>, uint32_t> middles;
         const auto middle = [&](uint32_t a, uint32_t b) {
@@ -27,7 +27,8 @@ static ModelMesh Icosphere(int levels) {
             const auto found = middles.find(key);
             if (found != middles.end()) return found->second;
             for (int k = 0; k < 3; ++k) {
-                mesh.Positions.push_back((mesh.Positions[3 * a + k] + mesh.Positions[3 * b + k]) / 2);
+                mesh.Positions.push_back((mesh.Positions[3 * a + k] + mesh.Positions[3 * b + k]) /
+                                         2);
             }
             const auto index = static_cast<uint32_t>(mesh.Positions.size() / 3 - 1);
             middles.emplace(key, index);
@@ -35,7 +36,8 @@ static ModelMesh Icosphere(int levels) {
         };
         std::vector<uint32_t> finer;
         for (size_t f = 0; f < mesh.Triangles.size(); f += 3) {
-            const uint32_t a = mesh.Triangles[f], b = mesh.Triangles[f + 1], c = mesh.Triangles[f + 2];
+            const uint32_t a = mesh.Triangles[f], b = mesh.Triangles[f + 1],
+                           c = mesh.Triangles[f + 2];
             const uint32_t ab = middle(a, b), bc = middle(b, c), ca = middle(c, a);
             finer.insert(finer.end(), {a, ab, ca, b, bc, ab, c, ca, bc, ab, bc, ca});
         }

@@ -46,15 +46,17 @@ Mesh Boxes(const std::vector<std::array<float, 6>>& boxes) {
     return mesh;
 }
 
-Mesh Cube() { return Boxes({{-1, -1, -1, 1, 1, 1}}); }
+Mesh Cube() {
+    return Boxes({{-1, -1, -1, 1, 1, 1}});
+}
 
 // An icosahedron's faces split `levels` times, the vertices put on the unit sphere.
 Mesh Icosphere(int levels) {
     const float t = (1 + std::sqrt(5.0f)) / 2;
     Mesh mesh;
-    mesh.V = {{-1, t, 0}, {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+    mesh.V = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
               {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
-    mesh.F = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+    mesh.F = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
               {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
               {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     for (int level = 0; level < levels; ++level) {
@@ -105,7 +107,8 @@ void Append(std::vector<uint8_t>& bytes, const void* data, size_t size) {
 
 void WriteObj(const std::string& path, const Mesh& mesh) {
     std::string text = "# a test mesh\n";
-    for (const auto& v : mesh.V) text += "v " + Number(v[0]) + " " + Number(v[1]) + " " + Number(v[2]) + "\n";
+    for (const auto& v : mesh.V)
+        text += "v " + Number(v[0]) + " " + Number(v[1]) + " " + Number(v[2]) + "\n";
     for (const auto& f : mesh.F) {
         text += "f " + std::to_string(f[0] + 1) + " " + std::to_string(f[1] + 1) + " " +
                 std::to_string(f[2] + 1) + "\n";
@@ -141,9 +144,8 @@ std::vector<uint8_t> StlBytes(const Mesh& mesh, long count = -1) {
 }
 
 void WritePly(const std::string& path, const Mesh& mesh, bool binary) {
-    std::string head = std::string("ply\nformat ") +
-                       (binary ? "binary_little_endian" : "ascii") + " 1.0\nelement vertex " +
-                       std::to_string(mesh.V.size()) +
+    std::string head = std::string("ply\nformat ") + (binary ? "binary_little_endian" : "ascii") +
+                       " 1.0\nelement vertex " + std::to_string(mesh.V.size()) +
                        "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
                        std::to_string(mesh.F.size()) +
                        "\nproperty list uchar int vertex_indices\nend_header\n";
@@ -161,7 +163,8 @@ void WritePly(const std::string& path, const Mesh& mesh, bool binary) {
                 Append(bytes, &index, 4);
             }
         }
-        body += "3 " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n";
+        body += "3 " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " +
+                std::to_string(f[2]) + "\n";
     }
     if (!binary) bytes.insert(bytes.end(), body.begin(), body.end());
     WriteFileBytes(path, bytes);
@@ -193,7 +196,10 @@ std::vector<uint8_t> GltfBytes(const Mesh& mesh, const std::string& uri, bool gl
     }
     const size_t positions = buffer.size();
     for (const auto& f : mesh.F) Append(buffer, f.data(), 12);
-    const std::string source = glb ? "" : uri.empty() ? ",\"uri\":\"data:application/octet-stream;base64," + Base64(buffer) + "\"" : ",\"uri\":\"" + uri + "\"";
+    const std::string source =
+        glb           ? ""
+        : uri.empty() ? ",\"uri\":\"data:application/octet-stream;base64," + Base64(buffer) + "\""
+                      : ",\"uri\":\"" + uri + "\"";
     const std::string json =
         "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
         std::to_string(buffer.size()) + source +
@@ -202,9 +208,8 @@ std::vector<uint8_t> GltfBytes(const Mesh& mesh, const std::string& uri, bool gl
         ",\"byteLength\":" + std::to_string(buffer.size() - positions) +
         "}],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":" +
         std::to_string(mesh.V.size()) + ",\"type\":\"VEC3\",\"min\":[" + Number(lo[0]) + "," +
-        Number(lo[1]) + "," + Number(lo[2]) + "],\"max\":[" + Number(hi[0]) + "," +
-        Number(hi[1]) + "," + Number(hi[2]) +
-        "]},{\"bufferView\":1,\"componentType\":5125,\"count\":" +
+        Number(lo[1]) + "," + Number(lo[2]) + "],\"max\":[" + Number(hi[0]) + "," + Number(hi[1]) +
+        "," + Number(hi[2]) + "]},{\"bufferView\":1,\"componentType\":5125,\"count\":" +
         std::to_string(mesh.F.size() * 3) +
         ",\"type\":\"SCALAR\"}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},"
         "\"indices\":1}]}],\"nodes\":[{\"mesh\":0}],\"scenes\":[{\"nodes\":[0]}],\"scene\":0}";
@@ -266,7 +271,7 @@ struct RenderModel : testing::Test {
     void TearDown() override { RemoveTree(Dir); }
     // model IN OUT.png with options, read back.
     Depth16 Model(const std::string& in, const std::vector<std::string>& options = {}) {
-        std::vector<std::string> args = {"model", D + in, D + "depth.png", "--width", "400",
+        std::vector<std::string> args = {"model",    D + in, D + "depth.png", "--width", "400",
                                          "--height", "300"};
         args.insert(args.end(), options.begin(), options.end());
         std::string err;
@@ -293,7 +298,8 @@ TEST_F(RenderModel, SilhouetteAndNearestPointWhereTheGeometryPutsThem) {
     EXPECT_EQ(front.At(66, 16), 65535);
     EXPECT_EQ(front.At(64, 150), 0);
 
-    const Depth16 turned = Model("cube.obj", {"--yaw", "45", "--margin", "0.1", "--far-depth", "0.4"});
+    const Depth16 turned =
+        Model("cube.obj", {"--yaw", "45", "--margin", "0.1", "--far-depth", "0.4"});
     const auto box = Silhouette(turned);
     // Fitted to the 240 rows the margin leaves: 240 tall, 240 wide seen at 45 degrees (its
     // diagonal over the height), so the height is the fit.
@@ -458,7 +464,8 @@ TEST_F(RenderModel, BadModelsAreRefused) {
         {{"model", D + "nan.obj", out}, 1, "nan.obj: a vertex of the model is not a finite number"},
         {{"model", D + "inf.ply", out}, 1, "inf.ply: a vertex of the model is not a finite number"},
         {{"model", D + "flat.obj", out}, 1, "flat.obj: the model has no extent"},
-        {{"model", D + "huge.obj", out, "--yaw", "90", "--pitch", "70", "--roll", "45"}, 1,
+        {{"model", D + "huge.obj", out, "--yaw", "90", "--pitch", "70", "--roll", "45"},
+         1,
          "huge.obj: the model has no extent, or one too large"},
         {{"pair", D + "huge.obj", out, "--yaw", "45", "--pitch", "30"}, 1, "huge.obj: the model"},
         {{"model", D + "cut.stl", out}, 1, "cut.stl: cannot be read as a model"},
@@ -473,7 +480,8 @@ TEST_F(RenderModel, BadModelsAreRefused) {
         {{"sirds", D + "lies.stl", out}, 1, "lies.stl: cannot be read as a model"},
         {{"sirds", D + "missing.gltf", gif, "--turntable", "4"}, 1, "missing.gltf: cannot be read"},
         {{"pair", D + "nan.obj", out}, 1, "nan.obj: a vertex of the model"},
-        {{"model", D + "cube.obj", out, "--width", "20000", "--height", "20000"}, 1,
+        {{"model", D + "cube.obj", out, "--width", "20000", "--height", "20000"},
+         1,
          "more than the 134217728"},
         {{"model", D + "cube.obj", out, "--margin", "0.5"}, 2, "bad --margin: 0.5 (0..0.45)"},
         {{"model", D + "cube.obj", out, "--far-depth", "-1"}, 2, "bad --far-depth"},
@@ -510,8 +518,8 @@ TEST_F(RenderModel, BadModelsAreRefused) {
 TEST_F(RenderModel, ModelStereogramDecodesToItsSilhouette) {
     WriteObj(D + "cube.obj", Boxes({{-1, -1, -1, 1, 1, 1}}));
     WriteStlText(D + "cube.data", Cube());  // "solid": a model by its first bytes
-    const std::vector<std::string> view = {"--width", "600", "--height", "300", "--yaw", "30",
-                                           "--far-depth", "0.6"};
+    const std::vector<std::string> view = {"--width", "600", "--height",    "300",
+                                           "--yaw",   "30",  "--far-depth", "0.6"};
     auto with = [&view](std::vector<std::string> args) {
         args.insert(args.end(), view.begin(), view.end());
         return args;
@@ -552,8 +560,9 @@ TEST_F(RenderModel, TurntableFramesAreTheModelTurned) {
     WriteObj(D + "box.obj", Boxes({{0, 0, 0, 4, 2, 1}, {0, 0, 1, 1, 2, 2}}));
     for (const bool fresh : {false, true}) {
         SCOPED_TRACE(fresh ? "fresh dots" : "same dots");
-        std::vector<std::string> args = {"sirds", D + "box.obj", D + "turn.gif", "--turntable", "4",
-                                         "--yaw", "10", "--width", "300", "--seed", "5", "--delay", "50"};
+        std::vector<std::string> args = {
+            "sirds",   D + "box.obj", D + "turn.gif", "--turntable", "4",       "--yaw", "10",
+            "--width", "300",         "--seed",       "5",           "--delay", "50"};
         if (fresh) args.push_back("--fresh-dots");
         ASSERT_EQ(RunRender(args), 0);
         int error = 0;
@@ -571,7 +580,8 @@ TEST_F(RenderModel, TurntableFramesAreTheModelTurned) {
             const SavedImage& image = gif->SavedImages[k];
             ASSERT_EQ(image.ImageDesc.Width, png.Width);
             ASSERT_EQ(image.ImageDesc.Height, png.Height);
-            const ColorMapObject* map = image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
+            const ColorMapObject* map =
+                image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
             size_t differ = 0;
             for (int p = 0; p < png.Width * png.Height; ++p) {
                 const GifColorType c = map->Colors[image.RasterBits[p]];
@@ -602,7 +612,8 @@ int BestShift(const PngPicture& pair, int x0, int x1, int y0, int y1, int limit)
             for (int x = x0; x <= x1; ++x)
                 for (int c = 0; c < 3; ++c) {
                     const size_t row = static_cast<size_t>(y) * pair.Width;
-                    error += std::abs(pair.Rgb[3 * (row + x) + c] - pair.Rgb[3 * (row + half + x + d) + c]);
+                    error += std::abs(pair.Rgb[3 * (row + x) + c] -
+                                      pair.Rgb[3 * (row + half + x + d) + c]);
                 }
         if (error < bestError) bestError = error, best = d;
     }
@@ -638,16 +649,16 @@ TEST_F(RenderModel, PairDisparityIsTheEnginesSeparation) {
         ASSERT_EQ(pair.Width, 2 * W);
         ASSERT_EQ(pair.Height, H);
         // The square seen in the left-hand picture, and the floor above it.
-        const int square = BestShift(pair, layout.Sign > 0 ? 130 : 230, layout.Sign > 0 ? 190 : 290,
-                                     80, 120, 140);
+        const int square =
+            BestShift(pair, layout.Sign > 0 ? 130 : 230, layout.Sign > 0 ? 190 : 290, 80, 120, 140);
         const int floor = BestShift(pair, 130, 250, 10, 40, 140);
         EXPECT_EQ(square, layout.Sign * 100);
         EXPECT_NEAR(floor, layout.Sign * 125, 1);
     }
     // From a model: a box's front face seen straight on, s(1) apart; its far side at the far depth.
     WriteObj(D + "box.obj", Boxes({{-1, -1, 0, 1, 1, 1}}));
-    ASSERT_EQ(RunRender({"pair", D + "box.obj", D + "views.png", "--width", "600", "--height", "400",
-                         "--far-depth", "0.5", "--dpi", "80"}),
+    ASSERT_EQ(RunRender({"pair", D + "box.obj", D + "views.png", "--width", "600", "--height",
+                         "400", "--far-depth", "0.5", "--dpi", "80"}),
               0);
     const PngPicture views = ReadPng(D + "views.png");
     ASSERT_EQ(views.Width, 1200);
@@ -707,7 +718,8 @@ TEST_F(RenderModel, AnaglyphChannels) {
     constexpr int Wide = 500;
     std::vector<uint8_t> floor(static_cast<size_t>(Wide) * H, 0), rgb(floor.size() * 3, 255);
     for (int y = 0; y < H; ++y)
-        for (int x = 100; x < 280; ++x) std::fill_n(&rgb[3 * (static_cast<size_t>(y) * Wide + x)], 3, 0);
+        for (int x = 100; x < 280; ++x)
+            std::fill_n(&rgb[3 * (static_cast<size_t>(y) * Wide + x)], 3, 0);
     WriteTestPng(D + "floor.png", Wide, H, {}, floor);
     WriteTestPng(D + "band.png", Wide, H, {PNG_COLOR_TYPE_RGB, 8, false, {}}, rgb);
     ASSERT_EQ(RunRender({"pair", D + "floor.png", D + "colour.png", "--anaglyph", "--image",
@@ -718,11 +730,10 @@ TEST_F(RenderModel, AnaglyphChannels) {
     const struct {
         int X, R, G, B;
     } seen[] = {
-        {20, 255, 255, 255},  // white in both views
-        {400, 255, 255, 255},
-        {190, 0, 0, 0},      // black in both
-        {120, 0, 255, 255},  // the left view's black, the right's white: cyan
-        {300, 255, 0, 0},    // the left view's white, the right's black: red
+        {20, 255, 255, 255},                   // white in both views
+        {400, 255, 255, 255}, {190, 0, 0, 0},  // black in both
+        {120, 0, 255, 255},                    // the left view's black, the right's white: cyan
+        {300, 255, 0, 0},                      // the left view's white, the right's black: red
     };
     for (const auto& s : seen) {
         SCOPED_TRACE(s.X);

@@ -25,7 +25,8 @@ ModelScene ModelSceneOf(const RenderOptions& options) {
     const bool widthGiven = options.Engine.Width || options.Engine.WidthInches;
     scene.Width = SirdsOutputWidth(options.Engine, DefaultModelWidth);
     scene.Height = options.Model.Height.value_or(
-        widthGiven ? std::max(1, static_cast<int>(std::lround(scene.Width * 0.75))) : DefaultModelHeight);
+        widthGiven ? std::max(1, static_cast<int>(std::lround(scene.Width * 0.75)))
+                   : DefaultModelHeight);
     return scene;
 }
 

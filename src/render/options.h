@@ -52,10 +52,10 @@ constexpr int MaxTurntableFrames = 3600;
 // The options of the commands that see a 3D model (model, pair, and sirds of a model) and of the
 // pair command.
 struct ModelOptions {
-    ModelView View;                     // --yaw, --pitch, --roll, --perspective, --margin, --far-depth
-    std::optional<int> Height;          // --height PX
-    int TurntableFrames = 0;            // --turntable N: sirds to a GIF, the model turned round
-    std::optional<std::string> Image;   // pair: --image PICTURE of the depth map's scene
+    ModelView View;             // --yaw, --pitch, --roll, --perspective, --margin, --far-depth
+    std::optional<int> Height;  // --height PX
+    int TurntableFrames = 0;    // --turntable N: sirds to a GIF, the model turned round
+    std::optional<std::string> Image;  // pair: --image PICTURE of the depth map's scene
     PairLayout Layout = PairLayout::SideBySide;
 };
 

@@ -140,7 +140,8 @@ const std::vector<OptionRow> OptionTable = {
      "before it is seen from the front (0, 0, 0)"},
     {"--perspective", "FOV", Sirds | Model, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
      [](RenderOptions& o, const OptionValue& v) -> Outcome {
-         return DecimalIn(v, "--perspective", MinModelFov, MaxModelFov, " degrees", o.Model.View.Fov);
+         return DecimalIn(v, "--perspective", MinModelFov, MaxModelFov, " degrees",
+                          o.Model.View.Fov);
      },
      "model, sirds of a model: seen in perspective with a vertical field of\n"
      "view of FOV degrees, 1..170 (default: orthographic)"},

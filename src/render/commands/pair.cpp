@@ -57,7 +57,9 @@ const ColorTables& Tables() {
     return tables;
 }
 
-double Linear(uint8_t value) { return Tables().Linear[value]; }
+double Linear(uint8_t value) {
+    return Tables().Linear[value];
+}
 
 uint8_t Encoded(double linear) {
     const double c = std::clamp(linear, 0.0, 1.0);
@@ -150,14 +152,17 @@ Outcome ModelPair(const RenderOptions& options) {
     // behind the picture, (1 - mu z) D.
     double zLo = HUGE_VAL, zHi = -HUGE_VAL;  // in double: their difference may pass a float's
     for (size_t i = 0; i < count; ++i) {
-        zLo = std::min(zLo, double{turned[3 * i + 2]}), zHi = std::max(zHi, double{turned[3 * i + 2]});
+        zLo = std::min(zLo, double{turned[3 * i + 2]}),
+        zHi = std::max(zHi, double{turned[3 * i + 2]});
     }
     const double far = scene.View.FarDepth;
     const double distance = std::max(width, height);  // D, in pixels
-    std::vector<double> behind(count);                 // t of each vertex
-    double hx = 0, hy = 0, mx = 0, my = 0, lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    std::vector<double> behind(count);                // t of each vertex
+    double hx = 0, hy = 0, mx = 0, my = 0, lo[2] = {HUGE_VAL, HUGE_VAL},
+           hi[2] = {-HUGE_VAL, -HUGE_VAL};
     for (size_t i = 0; i < count; ++i) {
-        lo[0] = std::min(lo[0], double{turned[3 * i]}), hi[0] = std::max(hi[0], double{turned[3 * i]});
+        lo[0] = std::min(lo[0], double{turned[3 * i]}),
+        hi[0] = std::max(hi[0], double{turned[3 * i]});
         lo[1] = std::min(lo[1], double{turned[3 * i + 1]}),
         hi[1] = std::max(hi[1], double{turned[3 * i + 1]});
     }
@@ -172,12 +177,14 @@ Outcome ModelPair(const RenderOptions& options) {
     // Fitted so that both views keep the margin: the widest half separation, the far depth's,
     // taken off each side.
     const double margin = scene.View.Margin * std::min(width, height);
-    const double roomX = width / 2.0 - margin - separation.Of(far) / 2, roomY = height / 2.0 - margin;
+    const double roomX = width / 2.0 - margin - separation.Of(far) / 2,
+                 roomY = height / 2.0 - margin;
     if (roomX <= 0 || roomY <= 0) {
         return UsageFailure("the views are too small for the eye separation and margin");
     }
     if (!(hx > 0 || hy > 0) || !std::isfinite(hx) || !std::isfinite(hy)) {
-        return ReadFailure(input, "the model has no extent, or one too large, to fit into the picture");
+        return ReadFailure(input,
+                           "the model has no extent, or one too large, to fit into the picture");
     }
     const double fit = std::min(hx > 0 ? roomX / hx : HUGE_VAL, hy > 0 ? roomY / hy : HUGE_VAL);
     std::vector<double> shade(mesh.Triangles.size() / 3);
@@ -227,7 +234,8 @@ Outcome ModelPair(const RenderOptions& options) {
                     for (int c = 0; c < 3; ++c) {
                         rgb[c] = 0;
                         for (int k = 0; k < 3; ++k) {
-                            rgb[c] += weight[k] / sum * mesh.Colors[3 * static_cast<size_t>(v[k]) + c];
+                            rgb[c] +=
+                                weight[k] / sum * mesh.Colors[3 * static_cast<size_t>(v[k]) + c];
                         }
                     }
                 }
@@ -240,8 +248,8 @@ Outcome ModelPair(const RenderOptions& options) {
     if (Outcome failed = BeginPair(writer, options, width, height, colored)) return failed;
     const size_t stride = static_cast<size_t>(width) * 3;
     for (int y = 0; y < height; ++y) {
-        if (Outcome failed = WritePairRow(writer, views[0].data() + y * stride,
-                                          views[1].data() + y * stride)) {
+        if (Outcome failed =
+                WritePairRow(writer, views[0].data() + y * stride, views[1].data() + y * stride)) {
             return failed;
         }
     }
@@ -270,7 +278,10 @@ void ShiftRow(const float* depth, const uint8_t* colors, int width, const Separa
         if (x > last + 1) {
             const int left = last >= 0 ? from[static_cast<size_t>(last)] : -1;
             const int right = x < width ? from[static_cast<size_t>(x)] : -1;
-            int fill = left < 0 ? right : right < 0 ? left : depth[left] <= depth[right] ? left : right;
+            int fill = left < 0                      ? right
+                       : right < 0                   ? left
+                       : depth[left] <= depth[right] ? left
+                                                     : right;
             for (int g = last + 1; g < x; ++g) from[static_cast<size_t>(g)] = fill;
         }
         last = x;
@@ -287,11 +298,13 @@ void ShiftRow(const float* depth, const uint8_t* colors, int width, const Separa
 void ReliefRow(const float* depth, const float* above, int width, uint8_t* out) {
     const double gain = 0.25 * width;  // depth 1 stands a quarter of the width out
     for (int x = 0; x < width; ++x) {
-        const double dx = (depth[std::min(x + 1, width - 1)] - depth[std::max(x - 1, 0)]) / 2 * gain;
+        const double dx =
+            (depth[std::min(x + 1, width - 1)] - depth[std::max(x - 1, 0)]) / 2 * gain;
         const double dy = (above[x] - depth[x]) * gain;  // the row above minus this one
         const double n[3] = {-dx, dy, 1};
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + 1);
-        const double lit = std::max(0.0, (n[0] * Light[0] + n[1] * Light[1] + n[2] * Light[2]) / length);
+        const double lit =
+            std::max(0.0, (n[0] * Light[0] + n[1] * Light[1] + n[2] * Light[2]) / length);
         const uint8_t grey = Encoded(Linear(255) * (0.25 + 0.75 * depth[x]) * (0.2 + 0.8 * lit));
         std::fill_n(out + 3 * static_cast<size_t>(x), 3, grey);
     }
@@ -329,7 +342,8 @@ Outcome DepthPair(const RenderOptions& options) {
                 if (Outcome failed = ReadPictureRow(image, imageRow.data())) return failed;
             }
             for (int x = 0; x < width; ++x) {
-                const size_t at = 4 * static_cast<size_t>(NearestSourceIndex(x, image.Width, width));
+                const size_t at =
+                    4 * static_cast<size_t>(NearestSourceIndex(x, image.Width, width));
                 for (int k = 0; k < 3; ++k) {
                     colors[3 * static_cast<size_t>(x) + k] =
                         static_cast<uint8_t>((imageRow[at + k] * 255u + 32767u) / 65535u);
@@ -360,12 +374,10 @@ void AnaglyphPixel(const uint8_t* left, const uint8_t* right, bool leastSquares,
         return;
     }
     // Dubois's red and cyan matrices, on linear light.
-    static const double Left[3][3] = {{0.437, 0.449, 0.164},
-                                      {-0.062, -0.062, -0.024},
-                                      {-0.048, -0.050, -0.017}};
-    static const double Right[3][3] = {{-0.011, -0.032, -0.007},
-                                       {0.377, 0.761, 0.009},
-                                       {-0.026, -0.093, 1.234}};
+    static const double Left[3][3] = {
+        {0.437, 0.449, 0.164}, {-0.062, -0.062, -0.024}, {-0.048, -0.050, -0.017}};
+    static const double Right[3][3] = {
+        {-0.011, -0.032, -0.007}, {0.377, 0.761, 0.009}, {-0.026, -0.093, 1.234}};
     const double l[3] = {Linear(left[0]), Linear(left[1]), Linear(left[2])};
     const double r[3] = {Linear(right[0]), Linear(right[1]), Linear(right[2])};
     for (int c = 0; c < 3; ++c) {

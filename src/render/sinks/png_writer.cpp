@@ -69,9 +69,9 @@ static bool BeginPngRowsReason(PngRowWriter& writer, const std::string& name, in
 }
 
 static bool BeginPngUnpalettedRowsReason(PngRowWriter& writer, const std::string& name, int width,
-                                  int height, std::string& reason, double dpi,
-                                  PngKind kind = PngKind::Rgb,
-                                  PngDeflate deflate = PngDeflate::Small) {
+                                         int height, std::string& reason, double dpi,
+                                         PngKind kind = PngKind::Rgb,
+                                         PngDeflate deflate = PngDeflate::Small) {
     PngLayout layout;
     layout.Width = width;
     layout.Height = height;

@@ -18,7 +18,8 @@ float DrawingColorDepth(uint8_t color) {
 }
 
 Outcome BeginModelDepthSource(const ModelMesh& mesh, const ModelScene& scene, DepthSource& source) {
-    if (Outcome failed = RenderModelDepth(mesh, scene.View, scene.Width, scene.Height, source.Whole)) {
+    if (Outcome failed =
+            RenderModelDepth(mesh, scene.View, scene.Width, scene.Height, source.Whole)) {
         return failed;
     }
     source.Model = true;
@@ -47,7 +48,8 @@ Outcome ReadModelInput(const std::string& name, ModelMesh& mesh) {
     close(fd);
     if (HasPngSignature(start, got) || HasNetpbmMagic(start, got) ||
         !LooksLikeModel(name, start, got)) {
-        return ReadFailure(name, "not a 3D model (OBJ, STL, PLY, glTF or another the library reads)");
+        return ReadFailure(name,
+                           "not a 3D model (OBJ, STL, PLY, glTF or another the library reads)");
     }
     return ReadModel(name, mesh);
 }

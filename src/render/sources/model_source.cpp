@@ -73,7 +73,8 @@ void GatherNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& abo
             if (face.mNumIndices != 3 || face.mIndices == nullptr) continue;  // points and lines
             if (mesh.Triangles.size() / 3 >= MaxModelTriangles) return;
             bool inside = true;
-            for (unsigned k = 0; k < 3; ++k) inside = inside && face.mIndices[k] < part.mNumVertices;
+            for (unsigned k = 0; k < 3; ++k)
+                inside = inside && face.mIndices[k] < part.mNumVertices;
             if (!inside) continue;
             for (unsigned k = 0; k < 3; ++k) {
                 mesh.Triangles.push_back(static_cast<uint32_t>(base + face.mIndices[k]));
@@ -123,15 +124,17 @@ bool LooksLikeModel(const std::string& name, const uint8_t* start, size_t count)
 Outcome ReadModel(const std::string& name, ModelMesh& mesh) {
     Assimp::Importer importer;
     // Points and lines are left out as the file is read; only triangles are drawn.
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                                aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     const aiScene* scene = nullptr;
     try {
-        scene = importer.ReadFile(name, aiProcess_Triangulate | aiProcess_SortByPType |
-                                            aiProcess_ValidateDataStructure);
+        scene = importer.ReadFile(
+            name, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        return ReadFailure(name, std::string("not a model the library can read (") + e.what() + ")");
+        return ReadFailure(name,
+                           std::string("not a model the library can read (") + e.what() + ")");
     }
     if (scene == nullptr) {
         std::string reason = importer.GetErrorString();
@@ -207,7 +210,8 @@ Outcome RenderModelDepth(const ModelMesh& mesh, const ModelView& view, int width
         const double u = view.Fov > 0 ? x / w : x, v = view.Fov > 0 ? y / w : y;
         screen.X[i] = static_cast<float>(u);
         screen.Y[i] = static_cast<float>(v);
-        uLo = std::min(uLo, u), uHi = std::max(uHi, u), vLo = std::min(vLo, v), vHi = std::max(vHi, v);
+        uLo = std::min(uLo, u), uHi = std::max(uHi, u), vLo = std::min(vLo, v),
+        vHi = std::max(vHi, v);
         wLo = std::min(wLo, w), wHi = std::max(wHi, w);
     }
     const double margin = view.Margin * std::min(width, height);
@@ -274,10 +278,12 @@ void RasterizeTriangles(const ScreenVertices& vertices, const std::vector<uint32
             area = -area;
         }
         // The pixels whose centres (x + 1/2, y + 1/2) may lie inside.
-        const int64_t minX = std::max<int64_t>(0, (std::min({x0, x1, x2}) - SubPixel / 2) / SubPixel);
+        const int64_t minX =
+            std::max<int64_t>(0, (std::min({x0, x1, x2}) - SubPixel / 2) / SubPixel);
         const int64_t maxX =
             std::min<int64_t>(width - 1, (std::max({x0, x1, x2}) - SubPixel / 2) / SubPixel + 1);
-        const int64_t minY = std::max<int64_t>(0, (std::min({y0, y1, y2}) - SubPixel / 2) / SubPixel);
+        const int64_t minY =
+            std::max<int64_t>(0, (std::min({y0, y1, y2}) - SubPixel / 2) / SubPixel);
         const int64_t maxY =
             std::min<int64_t>(height - 1, (std::max({y0, y1, y2}) - SubPixel / 2) / SubPixel + 1);
         if (minX > maxX || minY > maxY) continue;
