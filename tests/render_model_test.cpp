@@ -446,6 +446,13 @@ TEST_F(RenderModel, BadModelsAreRefused) {
     }();
     WriteFileBytes(D + "cut.ply", std::vector<uint8_t>(ply.begin(), ply.end() - 30));
     fs::remove(D + "whole.ply");
+    // Cut short where the library stops the process (an abort), or in its header, where the
+    // library never stops: each refused all the same.
+    WriteText(D + "cut-text.ply",
+              "ply\nformat ascii 1.0\nelement vertex 8\nproperty float x\nproperty float y\n"
+              "property float z\nelement face 12\nproperty list uchar int vertex_indices\n"
+              "end_header\n-1 -1 -1\n1 -1 -1\n-1");
+    WriteText(D + "cut-header.ply", "ply\nformat binary_lit");
     WriteFileBytes(D + "missing.gltf", GltfBytes(cube, "nothere.bin", false));
     const std::vector<uint8_t> glb = GltfBytes(cube, "", true);
     WriteFileBytes(D + "cut.glb", std::vector<uint8_t>(glb.begin(), glb.begin() + glb.size() / 2));
@@ -472,6 +479,8 @@ TEST_F(RenderModel, BadModelsAreRefused) {
         {{"model", D + "lies.stl", out}, 1, "lies.stl: cannot be read as a model"},
         {{"model", D + "header.stl", out}, 1, "header.stl: cannot be read as a model"},
         {{"model", D + "cut.ply", out}, 1, "cut.ply: cannot be read as a model"},
+        {{"model", D + "cut-text.ply", out}, 1, "cut-text.ply: cannot be read as a model: the library stopped on it"},
+        {{"model", D + "cut-header.ply", out}, 1, "cut-header.ply: cannot be read as a model: the library did not finish"},
         {{"model", D + "missing.gltf", out}, 1, "missing.gltf: cannot be read as a model"},
         {{"model", D + "cut.glb", out}, 1, "cut.glb: cannot be read as a model"},
         {{"model", D + "broken.gltf", out}, 1, "broken.gltf: cannot be read as a model"},

@@ -6,10 +6,19 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <new>
 
@@ -121,7 +130,10 @@ bool LooksLikeModel(const std::string& name, const uint8_t* start, size_t count)
     return importer.IsExtensionSupported(extension);
 }
 
-Outcome ReadModel(const std::string& name, ModelMesh& mesh) {
+namespace {
+
+// The model read in this process.
+Outcome ReadModelHere(const std::string& name, ModelMesh& mesh) {
     Assimp::Importer importer;
     // Points and lines are left out as the file is read; only triangles are drawn.
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
@@ -149,6 +161,160 @@ Outcome ReadModel(const std::string& name, ModelMesh& mesh) {
         const float* p = &read.Positions[static_cast<size_t>(v) * 3];
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
             return ReadFailure(name, "a vertex of the model is not a finite number");
+        }
+    }
+    mesh = std::move(read);
+    return std::nullopt;
+}
+
+// ---- Reading in a child process ----
+
+// What the child hands back first: the outcome, then the failure's text or the mesh's arrays.
+enum class ChildRead : uint8_t { Mesh, Failure, OutOfMemory };
+struct ChildHeader {
+    ChildRead Kind = ChildRead::Failure;
+    uint64_t Positions = 0, Triangles = 0, Colors = 0, Text = 0;
+};
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n, size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads size bytes before the deadline; false when the pipe ends first, fails or time runs out
+// (timedOut then says so).
+bool ReadAll(int fd, void* data, size_t size, const timespec& deadline, bool& timedOut) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    while (size > 0) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long left = (deadline.tv_sec - now.tv_sec) * 1000LL +
+                               (deadline.tv_nsec - now.tv_nsec) / 1000000;
+        if (left <= 0) return !(timedOut = true);
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(std::min(left, 60000LL)));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled < 0) return false;
+        if (polled == 0) continue;
+        const ssize_t n = read(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n, size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The child: reads the model, hands the outcome to fd, ends. Its signals are left to their
+// defaults and its standard error to nothing, so the library's own complaints stay its own.
+[[noreturn]] void ReadInChild(const std::string& name, int fd) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(signal, SIG_DFL);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+    ChildHeader header;
+    ModelMesh mesh;
+    std::string text;
+    try {
+        if (Outcome failed = ReadModelHere(name, mesh)) {
+            text = failed->Reason;
+        } else {
+            header.Kind = ChildRead::Mesh;
+        }
+    } catch (const std::bad_alloc&) {
+        header.Kind = ChildRead::OutOfMemory;
+    }
+    header.Positions = mesh.Positions.size();
+    header.Triangles = mesh.Triangles.size();
+    header.Colors = mesh.Colors.size();
+    header.Text = text.size();
+    const bool sent = WriteAll(fd, &header, sizeof header) && WriteAll(fd, text.data(), text.size()) &&
+                      WriteAll(fd, mesh.Positions.data(), mesh.Positions.size() * sizeof(float)) &&
+                      WriteAll(fd, mesh.Triangles.data(), mesh.Triangles.size() * sizeof(uint32_t)) &&
+                      WriteAll(fd, mesh.Colors.data(), mesh.Colors.size() * sizeof(float));
+    _exit(sent ? 0 : 1);
+}
+
+// How long the library may take over a file of `bytes`: 5 seconds and one more a megabyte, many
+// times what it takes over any model here (a 65 MB binary STL in a quarter of a second).
+timespec ReadDeadline(long long bytes) {
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += 5 + bytes / (1024 * 1024);
+    return deadline;
+}
+
+}  // namespace
+
+Outcome ReadModel(const std::string& name, ModelMesh& mesh) {
+    // The library stops on some bad files with an abort, or never stops (5.2.5 on a PLY header
+    // cut short), so it reads in a child process: a child that dies or runs past its time is a
+    // file refused, not the end of the companion.
+    struct stat st {};
+    const long long bytes = stat(name.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return ReadFailure(name, "cannot be read: " + std::string(std::strerror(errno)));
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(pipeFds[0]), close(pipeFds[1]);
+        return ReadFailure(name, "cannot be read: " + std::string(std::strerror(error)));
+    }
+    if (child == 0) {
+        close(pipeFds[0]);
+        ReadInChild(name, pipeFds[1]);
+    }
+    close(pipeFds[1]);
+    const timespec deadline = ReadDeadline(bytes);
+    bool timedOut = false;
+    ChildHeader header;
+    std::string text;
+    ModelMesh read;
+    bool whole = ReadAll(pipeFds[0], &header, sizeof header, deadline, timedOut);
+    // The counts as the child sent them, each kept within what a model may hold.
+    const uint64_t most = 3 * uint64_t{MaxModelTriangles} + 3;
+    whole = whole && header.Positions <= 3 * most && header.Triangles <= most &&
+            header.Colors <= 3 * most && header.Text <= 4096;
+    if (whole && header.Kind == ChildRead::Mesh) {
+        read.Positions.resize(header.Positions);
+        read.Triangles.resize(header.Triangles);
+        read.Colors.resize(header.Colors);
+    }
+    text.resize(whole ? header.Text : 0);
+    whole = whole && ReadAll(pipeFds[0], text.data(), text.size(), deadline, timedOut) &&
+            ReadAll(pipeFds[0], read.Positions.data(), read.Positions.size() * sizeof(float),
+                    deadline, timedOut) &&
+            ReadAll(pipeFds[0], read.Triangles.data(), read.Triangles.size() * sizeof(uint32_t),
+                    deadline, timedOut) &&
+            ReadAll(pipeFds[0], read.Colors.data(), read.Colors.size() * sizeof(float), deadline,
+                    timedOut);
+    close(pipeFds[0]);
+    if (!whole) kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut) {
+        return ReadFailure(name, "cannot be read as a model: the library did not finish reading it "
+                                 "in its time");
+    }
+    if (!whole && WIFSIGNALED(status)) {
+        return ReadFailure(name, std::string("cannot be read as a model: the library stopped on "
+                                             "it (") +
+                                     strsignal(WTERMSIG(status)) + ")");
+    }
+    if (!whole) return ReadFailure(name, "cannot be read as a model: the library failed on it");
+    if (header.Kind == ChildRead::OutOfMemory) throw std::bad_alloc();
+    if (header.Kind != ChildRead::Mesh) return ReadFailure(name, text);
+    // The child's triangles name its own vertices; checked again all the same.
+    for (const uint32_t v : read.Triangles) {
+        if (v >= read.Positions.size() / 3) {
+            return ReadFailure(name, "cannot be read as a model: the library failed on it");
         }
     }
     mesh = std::move(read);
