@@ -11,6 +11,7 @@ packages=(
   hershey-fonts-data                   # stroke outlines our triplex and small fonts are built from
   libpng-dev                           # pictures of pages written by the replay tool and tests
   libgif-dev                           # the companion's animated stereograms (GIF)
+  libassimp-dev                        # the companion's 3D models (OBJ, STL, PLY, glTF and more)
   libgtest-dev libgmock-dev            # unit tests
   libbenchmark-dev                     # benchmarks
   libspng-dev                          # libspng, measured beside libpng on our rows (bench/png_codec_bench)

@@ -31,6 +31,69 @@ done
 # tile.png, 60 x 60: a texture tile in a few hundred colours.
 convert -seed 7 -size 60x60 plasma:orange-navy -blur 0x1 -depth 8 tile.png
 
+# 3D models, written by Python: scene.obj, a cube and a sphere on a slab; step.obj, a box with a
+# step on its left front; sphere.ply, the sphere alone with colours at its vertices.
+python3 - <<'PYTHON'
+import math
+
+def icosphere(levels):
+    t = (1 + 5 ** 0.5) / 2
+    v = [(-1, t, 0), (1, t, 0), (-1, -t, 0), (1, -t, 0), (0, -1, t), (0, 1, t), (0, -1, -t),
+         (0, 1, -t), (t, 0, -1), (t, 0, 1), (-t, 0, -1), (-t, 0, 1)]
+    f = [(0, 11, 5), (0, 5, 1), (0, 1, 7), (0, 7, 10), (0, 10, 11), (1, 5, 9), (5, 11, 4),
+         (11, 10, 2), (10, 7, 6), (7, 1, 8), (3, 9, 4), (3, 4, 2), (3, 2, 6), (3, 6, 8),
+         (3, 8, 9), (4, 9, 5), (2, 4, 11), (6, 2, 10), (8, 6, 7), (9, 8, 1)]
+    for _ in range(levels):
+        finer, middle = [], {}
+        def mid(a, b):
+            key = (min(a, b), max(a, b))
+            if key not in middle:
+                v.append(tuple((p + q) / 2 for p, q in zip(v[a], v[b])))
+                middle[key] = len(v) - 1
+            return middle[key]
+        for a, b, c in f:
+            ab, bc, ca = mid(a, b), mid(b, c), mid(c, a)
+            finer += [(a, ab, ca), (b, bc, ab), (c, ca, bc), (ab, bc, ca)]
+        f = finer
+    return [tuple(p / math.sqrt(sum(q * q for q in x)) for p in x) for x in v], f
+
+def box(lo, hi):
+    v = [(hi[0] if i & 1 else lo[0], hi[1] if i & 2 else lo[1], hi[2] if i & 4 else lo[2])
+         for i in range(8)]
+    f = []
+    for a, b, c, d in [(0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2),
+                       (1, 3, 7, 5)]:
+        f += [(a, b, c), (a, c, d)]
+    return v, f
+
+def write_obj(name, parts):
+    with open(name, "w") as out:
+        base = 1
+        for v, f in parts:
+            for x in v:
+                out.write("v %.6f %.6f %.6f\n" % x)
+            for t in f:
+                out.write("f %d %d %d\n" % tuple(i + base for i in t))
+            base += len(v)
+
+sphere_v, sphere_f = icosphere(3)
+moved = [(0.7 * x + 0.8, 0.7 * y - 0.1, 0.7 * z + 0.2) for x, y, z in sphere_v]
+write_obj("scene.obj", [box((-2, -1.2, -1), (2, -0.8, 1)), box((-1.6, -0.8, -0.5), (-0.6, 0.2, 0.5)),
+                        (moved, sphere_f)])
+write_obj("step.obj", [box((0, 0, 0), (4, 2, 1)), box((0, 0, 1), (1, 2, 2))])
+with open("sphere.ply", "w") as out:
+    out.write("ply\nformat ascii 1.0\nelement vertex %d\n" % len(sphere_v))
+    out.write("property float x\nproperty float y\nproperty float z\n")
+    out.write("property uchar red\nproperty uchar green\nproperty uchar blue\n")
+    out.write("element face %d\nproperty list uchar int vertex_indices\nend_header\n" % len(sphere_f))
+    for x, y, z in sphere_v:
+        out.write("%.6f %.6f %.6f %d %d %d\n" % (x, y, z, 128 + 127 * x, 128 + 127 * y, 128 - 127 * x))
+    for t in sphere_f:
+        out.write("3 %d %d %d\n" % t)
+PYTHON
+# scene.png, 400 x 240: a picture of depth.png's scene, for pair.
+convert -seed 3 -size 400x240 plasma:gold-teal -blur 0x1 -depth 8 scene.png
+
 # ---- The engine: sirds, decode, text ----
 quorvantis-render sirds depth.png sirds.png --seed 1
 quorvantis-render sirds depth.png sirds-colors.png --seed 1 --colors 16
@@ -55,6 +118,20 @@ quorvantis-render text "3D" text-small.png --size 24
 quorvantis-render sirds text.png text-sirds.png --seed 1 --pattern tile.png
 quorvantis-render sirds frame-1.png frame-2.png frame-3.png frame-4.png animation.gif --seed 1 --delay 200
 quorvantis-render sirds frame-1.png frame-2.png frame-3.png frame-4.png animation-fresh.gif --seed 1 --delay 200 --fresh-dots
+
+
+# ---- 3D models: model, sirds of a model, turntables, pair ----
+quorvantis-render model scene.obj model.png --width 400 --height 300 --yaw 30 --pitch 20
+quorvantis-render model scene.obj model-perspective.png --width 400 --height 300 --yaw 30 --pitch 20 --perspective 60
+quorvantis-render model step.obj model-step.png --width 300 --height 200 --yaw 40 --pitch 25 --roll 10 --far-depth 0.5 --margin 0.1
+quorvantis-render sirds scene.obj sirds-model.png --seed 1 --width 400 --yaw 30 --pitch 20
+quorvantis-render decode sirds-model.png decoded-model.png
+quorvantis-render sirds step.obj turntable.gif --turntable 12 --pitch 20 --width 300 --height 200 --seed 1 --delay 150
+quorvantis-render pair scene.obj pair-model.png --width 400 --height 300 --yaw 30 --pitch 20
+quorvantis-render pair scene.obj pair-model-cross.png --width 400 --height 300 --yaw 30 --pitch 20 --cross
+quorvantis-render pair sphere.ply anaglyph-model.png --width 400 --height 300 --yaw 20 --anaglyph
+quorvantis-render pair depth.png pair-depth.png
+quorvantis-render pair depth.png anaglyph-depth.png --image scene.png --anaglyph --dpi 80
 
 # ---- Drawings and the program's own rule: depth, depthmap, stereo, stereo-map ----
 quorvantis-render depth depth.png drawing.sav
@@ -81,5 +158,5 @@ quorvantis-render sirds depth.png print-sirds.png --width-in 8 --dpi 300 --seed 
 quorvantis-render decode print-sirds.png print-decoded.png --dpi 300
 quorvantis-render sirds depth.png - --seed 1 | quorvantis-render decode - decoded-piped.png
 cmp decoded.png decoded-piped.png
-rm drawing.sav drawing-square.sav print.png print-aspect.png print-sirds.png print-decoded.png \
-    decoded-piped.png hello.png hello-stereo.png
+rm scene.obj step.obj sphere.ply drawing.sav drawing-square.sav print.png print-aspect.png \
+    print-sirds.png print-decoded.png decoded-piped.png hello.png hello-stereo.png

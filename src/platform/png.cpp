@@ -67,13 +67,13 @@ std::string PngEncoderReason(const PngEncoder& encoder) {
 static bool StartEncoding(PngEncoder* encoder, const PngLayout* layout, const png_color* palette,
                           int colors) {
     if (setjmp(png_jmpbuf(encoder->Png))) return false;
-    int bits = 8;
+    int bits = layout->Kind == PngKind::Grey16 ? 16 : 8;
     if (layout->Kind == PngKind::Palette) {
         bits = colors <= 2 ? 1 : colors <= 4 ? 2 : colors <= 16 ? 4 : 8;
     }
     const int type = layout->Kind == PngKind::Palette ? PNG_COLOR_TYPE_PALETTE
-                     : layout->Kind == PngKind::Grey  ? PNG_COLOR_TYPE_GRAY
-                                                      : PNG_COLOR_TYPE_RGB;
+                     : layout->Kind == PngKind::Rgb   ? PNG_COLOR_TYPE_RGB
+                                                      : PNG_COLOR_TYPE_GRAY;
     png_set_IHDR(encoder->Png, encoder->Info, static_cast<png_uint_32>(layout->Width),
                  static_cast<png_uint_32>(layout->Height), bits, type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

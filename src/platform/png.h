@@ -30,8 +30,9 @@ struct PngColor {
     uint8_t R = 0, G = 0, B = 0;
 };
 
-// What a picture's pixels are in the file: entries of a palette, 8-bit grey or 8-bit RGB.
-enum class PngKind { Palette, Grey, Rgb };
+// What a picture's pixels are in the file: entries of a palette, 8-bit grey, 8-bit RGB or 16-bit
+// grey (two bytes a pixel, the high byte first, as the file holds them).
+enum class PngKind { Palette, Grey, Rgb, Grey16 };
 
 // How a picture is laid out and squeezed: each writer's own settings, so that each keeps writing
 // the bytes it always has.

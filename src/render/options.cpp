@@ -1,6 +1,7 @@
 // What follows from a command's options.
 #include "render/options.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/render.h"
@@ -16,6 +17,17 @@ long InchesWidth(const EngineOptions& options) {
 int SirdsOutputWidth(const EngineOptions& options, int sourceWidth) {
     if (options.WidthInches) return static_cast<int>(InchesWidth(options));
     return options.Width.value_or(sourceWidth);
+}
+
+ModelScene ModelSceneOf(const RenderOptions& options) {
+    ModelScene scene;
+    scene.View = options.Model.View;
+    const bool widthGiven = options.Engine.Width || options.Engine.WidthInches;
+    scene.Width = SirdsOutputWidth(options.Engine, DefaultModelWidth);
+    scene.Height = options.Model.Height.value_or(
+        widthGiven ? std::max(1, static_cast<int>(std::lround(scene.Width * 0.75)))
+                   : DefaultModelHeight);
+    return scene;
 }
 
 SirdsDecodeSettings DecodeSettingsOf(const EngineOptions& options) {

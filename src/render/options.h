@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "render/render.h"
+#include "render/sources/model_source.h"
 #include "sirds/sirds.h"
 
-// Which of the engine's commands a command of the companion is, if any.
-enum class EngineCommand { None, Sirds, Decode, Text };
+// Which of the engine's commands a command of the companion is, if any (Model: model and pair).
+enum class EngineCommand { None, Sirds, Decode, Text, Model };
 
 // The text command's cap height in pixels: by default, and the range --size takes.
 constexpr int DefaultTextSize = 120, MinTextSize = 8, MaxTextSize = 2000;
@@ -41,6 +42,23 @@ struct EngineOptions {
     bool FreshDots = false;              // --fresh-dots: new dots for every frame of an animation
 };
 
+// How the pair command lays out its two views: side by side for parallel viewing, swapped for
+// crossed eyes, or one red and cyan anaglyph.
+enum class PairLayout { SideBySide, Cross, Anaglyph };
+
+// The most frames --turntable takes.
+constexpr int MaxTurntableFrames = 3600;
+
+// The options of the commands that see a 3D model (model, pair, and sirds of a model) and of the
+// pair command.
+struct ModelOptions {
+    ModelView View;             // --yaw, --pitch, --roll, --perspective, --margin, --far-depth
+    std::optional<int> Height;  // --height PX
+    int TurntableFrames = 0;    // --turntable N: sirds to a GIF, the model turned round
+    std::optional<std::string> Image;  // pair: --image PICTURE of the depth map's scene
+    PairLayout Layout = PairLayout::SideBySide;
+};
+
 // Everything a command is given: its files in order (the output last) and its options.
 struct RenderOptions {
     std::vector<std::string> Files;
@@ -51,6 +69,7 @@ struct RenderOptions {
     bool SquarePixels = false;
     PictureFormat Format = PictureFormat::FromName;  // --format: the output's, else by its name
     EngineOptions Engine;                            // sirds, decode and text
+    ModelOptions Model;                              // model, pair, and sirds of a model
 };
 
 // The seed of the random dots: --seed, or the time of day.
@@ -60,6 +79,9 @@ uint32_t SeedOf(const RenderOptions& options);
 long InchesWidth(const EngineOptions& options);
 // The stereogram's width: --width, or --width-in at the dpi, or else the input's own.
 int SirdsOutputWidth(const EngineOptions& options, int sourceWidth);
+// The picture a model is seen in: --width (or --width-in at the dpi) by --height, 1600 x 1200 by
+// default, and without --height the width's 4:3.
+ModelScene ModelSceneOf(const RenderOptions& options);
 // The decoder's separations: the engine's for the geometry given, then --min-sep and --max-sep.
 SirdsDecodeSettings DecodeSettingsOf(const EngineOptions& options);
 

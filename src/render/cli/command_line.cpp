@@ -15,7 +15,8 @@ static Outcome CheckEngineOptions(EngineCommand command, const EngineOptions& op
     // The settings' own ranges; the picture's width is checked once it is known.
     const SirdsError error = CheckSirdsSettings(options.Settings, 1);
     if (error != SirdsError::None) return UsageFailure(SirdsErrorText(error));
-    if (command == EngineCommand::Sirds && options.Width && options.WidthInches) {
+    if ((command == EngineCommand::Sirds || command == EngineCommand::Model) && options.Width &&
+        options.WidthInches) {
         return UsageFailure("give --width or --width-in, not both");
     }
     if (command == EngineCommand::Sirds && options.Pattern && options.ColorsGiven) {
@@ -114,6 +115,12 @@ static Outcome ParseOptions(const std::vector<std::string>& args, unsigned comma
     if (sirds) {
         const std::vector<std::string> inputs(options.Files.begin(), options.Files.end() - 1);
         if (Outcome problem = CheckAnimationOptions(inputs, output, options.Engine)) return problem;
+        if (options.Model.TurntableFrames > 0 && output != "-" && !EndsWithGif(output)) {
+            return UsageFailure("--turntable is for an animation: name the output OUT.gif");
+        }
+    }
+    if (options.Model.Image && IsSameFile(*options.Model.Image, output)) {
+        return UsageFailure("the output " + output + " is the input file " + *options.Model.Image);
     }
     if (engine != EngineCommand::None) return CheckEngineOptions(engine, options.Engine);
     return std::nullopt;

@@ -11,6 +11,8 @@
 #include "render/commands/decode.h"
 #include "render/commands/depth.h"
 #include "render/commands/depthmap.h"
+#include "render/commands/model.h"
+#include "render/commands/pair.h"
 #include "render/commands/sirds.h"
 #include "render/commands/sirds_animation.h"
 #include "render/commands/stereo.h"
@@ -21,6 +23,7 @@
 #include "sirds/sirds.h"
 
 static constexpr unsigned Sirds = SirdsCommand, Decode = DecodeCommand;
+static constexpr unsigned Model = ModelCommand, Pair = PairCommand;
 
 // Shorthands for the rows: what each kind of option puts where.
 #define PUT(body) \
@@ -32,6 +35,18 @@ static Outcome PutFormat(RenderOptions& o, const OptionValue& v) {
     if (o.Format == PictureFormat::FromName) {
         return UsageFailure("bad --format: " + v.Text + " (png, pbm, pgm, ppm or pam)");
     }
+    return std::nullopt;
+}
+
+// A decimal number of a model's view from low to high, or "bad NAME: VALUE (LOW..HIGHUNIT)".
+static Outcome DecimalIn(const OptionValue& v, const char* name, double low, double high,
+                         const char* unit, double& to) {
+    if (!(v.Decimal >= low && v.Decimal <= high)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "%g..%g", low, high);
+        return UsageFailure(std::string("bad ") + name + ": " + v.Text + " (" + range + unit + ")");
+    }
+    to = v.Decimal;
     return std::nullopt;
 }
 
@@ -57,14 +72,14 @@ const std::vector<OptionRow> OptionTable = {
      PUT(o.SquarePixels = true; (void)v;),
      "fit the picture to the canvas's pixels taken as square, not as the\n"
      "screen shows them (a round picture then loads as a tall ellipse)"},
-    {"--dpi", "N", Sirds | Decode, OptionKind::Decimal, MinSirdsDpi, MaxSirdsDpi, 1, nullptr,
+    {"--dpi", "N", Sirds | Decode | Pair, OptionKind::Decimal, MinSirdsDpi, MaxSirdsDpi, 1, nullptr,
      nullptr, PUT(o.Engine.Settings.Dpi = v.Decimal;),
-     "sirds, decode: pixels an inch of the print, %r (100)"},
-    {"--eye-sep", "INCHES", Sirds | Decode, OptionKind::Decimal, MinSirdsEyeInches,
+     "sirds, decode, pair: pixels an inch of the print, %r (100)"},
+    {"--eye-sep", "INCHES", Sirds | Decode | Pair, OptionKind::Decimal, MinSirdsEyeInches,
      MaxSirdsEyeInches, 1, nullptr, nullptr,
      PUT(o.Engine.Settings.EyeSeparationInches = v.Decimal;),
      "the eye separation, %r inches (2.5); times the dpi 8..20000 px"},
-    {"--depth", "MU", Sirds | Decode, OptionKind::Decimal, MinSirdsDepthOfField,
+    {"--depth", "MU", Sirds | Decode | Pair, OptionKind::Decimal, MinSirdsDepthOfField,
      MaxSirdsDepthOfField, 1, nullptr, nullptr, PUT(o.Engine.Settings.DepthOfField = v.Decimal;),
      "depth of field: the near plane lies MU of the way from the far plane\n"
      "to the eyes, %r (0.333)"},
@@ -85,19 +100,20 @@ const std::vector<OptionRow> OptionTable = {
     {"--invert", nullptr, Sirds, OptionKind::Flag, 0, 0, 1, nullptr, nullptr,
      PUT(o.Engine.Settings.InvertDepth = true; (void)v;),
      "sirds: darker nearer in the depth input"},
-    {"--width", "PX", Sirds, OptionKind::Whole, 1, MaxSirdsWidth, 1, "--width", "",
+    {"--width", "PX", Sirds | Model | Pair, OptionKind::Whole, 1, MaxSirdsWidth, 1, "--width", "",
      PUT(o.Engine.Width = static_cast<int>(v.Whole);),
      "sirds: the picture scaled to PX pixels wide, %r, its shape kept\n"
-     "(nearest neighbour: each pixel the depth under its middle)",
+     "(nearest neighbour: each pixel the depth under its middle);\n"
+     "model, pair and sirds of a model: the picture rendered PX wide (1600)",
      true},
-    {"--width-in", "INCHES", Sirds, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
+    {"--width-in", "INCHES", Sirds | Model | Pair, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
      [](RenderOptions& o, const OptionValue& v) -> Outcome {
          if (!(v.Decimal > 0))
              return UsageFailure("bad --width-in: " + v.Text + " (more than 0 inches)");
          o.Engine.WidthInches = v.Decimal;
          return std::nullopt;
      },
-     "sirds: the same, INCHES wide at the dpi"},
+     "sirds, model, pair: the same, INCHES wide at the dpi"},
     {"--pattern", "PIC.png", Sirds, OptionKind::Text, 0, 0, 1, nullptr, nullptr,
      [](RenderOptions& o, const OptionValue& v) -> Outcome {
          if (v.Text.empty()) return UsageFailure("--pattern needs a picture file");
@@ -108,6 +124,62 @@ const std::vector<OptionRow> OptionTable = {
      "--colors: tiled down the picture, stretched across (nearest\n"
      "neighbour) to the background's separation; a picture of up to 256\n"
      "colours keeps a palette of the tile's, more are written in RGB"},
+    {"--height", "PX", Sirds | Model | Pair, OptionKind::Whole, 1, MaxSirdsWidth, 1, "--height", "",
+     PUT(o.Model.Height = static_cast<int>(v.Whole);),
+     "model, pair and sirds of a model: the picture rendered PX high, %r\n"
+     "(1200, or three quarters of the width given)"},
+    {"--yaw", "DEG", Sirds | Model | Pair, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
+     PUT(o.Model.View.Yaw = v.Decimal;), nullptr},
+    {"--pitch", "DEG", Sirds | Model | Pair, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
+     PUT(o.Model.View.Pitch = v.Decimal;), nullptr},
+    {"--roll", "DEG", Sirds | Model | Pair, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
+     PUT(o.Model.View.Roll = v.Decimal;),
+     "a model turned about its own centre by yaw about the vertical axis,\n"
+     "then pitch about the horizontal, then roll about the line of sight,\n"
+     "in degrees, right-handed (x to the right, y up, +z towards you)\n"
+     "before it is seen from the front (0, 0, 0)"},
+    {"--perspective", "FOV", Sirds | Model, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
+     [](RenderOptions& o, const OptionValue& v) -> Outcome {
+         return DecimalIn(v, "--perspective", MinModelFov, MaxModelFov, " degrees",
+                          o.Model.View.Fov);
+     },
+     "model, sirds of a model: seen in perspective with a vertical field of\n"
+     "view of FOV degrees, 1..170 (default: orthographic)"},
+    {"--margin", "FRACTION", Sirds | Model | Pair, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
+     [](RenderOptions& o, const OptionValue& v) -> Outcome {
+         return DecimalIn(v, "--margin", 0, MaxModelMargin, "", o.Model.View.Margin);
+     },
+     "a model fitted to the picture with FRACTION of its shorter side free\n"
+     "on every side, 0..0.45 (0.05)"},
+    {"--far-depth", "Z", Sirds | Model | Pair, OptionKind::Decimal, 0, 0, 1, nullptr, nullptr,
+     [](RenderOptions& o, const OptionValue& v) -> Outcome {
+         return DecimalIn(v, "--far-depth", 0, 1, "", o.Model.View.FarDepth);
+     },
+     "a model's farthest point at depth Z, 0..1, its nearest at 1 and the\n"
+     "background at 0 (0.2)"},
+    {"--turntable", "N", SirdsAnimationCommand, OptionKind::Whole, 1, MaxTurntableFrames, 1,
+     "--turntable", " frames", PUT(o.Model.TurntableFrames = static_cast<int>(v.Whole);),
+     "sirds of a model to a GIF: N frames of the model turned once round\n"
+     "the vertical axis, frame k at yaw --yaw + 360 k / N, N %r"},
+    {"--image", "PICTURE", Pair, OptionKind::Text, 0, 0, 1, nullptr, nullptr,
+     [](RenderOptions& o, const OptionValue& v) -> Outcome {
+         if (v.Text.empty()) return UsageFailure("--image needs a picture file");
+         o.Model.Image = v.Text;
+         return std::nullopt;
+     },
+     "pair of a depth map: a picture of the same scene (any PNG or netpbm\n"
+     "picture, scaled to the depth's size) to shift into the two views;\n"
+     "without one, the depth itself as a shaded relief"},
+    {"--side-by-side", nullptr, Pair, OptionKind::Flag, 0, 0, 1, nullptr, nullptr,
+     PUT(o.Model.Layout = PairLayout::SideBySide; (void)v;), nullptr, true},
+    {"--cross", nullptr, Pair, OptionKind::Flag, 0, 0, 1, nullptr, nullptr,
+     PUT(o.Model.Layout = PairLayout::Cross; (void)v;), nullptr, true},
+    {"--anaglyph", nullptr, Pair, OptionKind::Flag, 0, 0, 1, nullptr, nullptr,
+     PUT(o.Model.Layout = PairLayout::Anaglyph; (void)v;),
+     "pair: the left view left, for parallel viewing (the default); the\n"
+     "views swapped, for crossed eyes; or one anaglyph, red from the left\n"
+     "view and green and blue from the right (Dubois's least-squares\n"
+     "colours for a model's vertex colours or an --image)"},
     {"--delay", "MS", SirdsAnimationCommand, OptionKind::Whole, MinFrameDelayMs, MaxFrameDelayMs,
      10, "--delay", " milliseconds in steps of 10: a GIF keeps hundredths of a second",
      PUT(o.Engine.DelayMs = static_cast<int>(v.Whole);),
@@ -144,7 +216,7 @@ const std::vector<OptionRow> OptionTable = {
 // sirds writes a still picture or, to a GIF or from several inputs, an animation.
 static Outcome RunSirdsPictures(const RenderOptions& options) {
     const std::vector<std::string> inputs(options.Files.begin(), options.Files.end() - 1);
-    if (IsAnimationOutput(inputs, options.Files.back())) {
+    if (IsAnimationOutput(inputs, options.Files.back()) || options.Model.TurntableFrames > 0) {
         if (options.Format != PictureFormat::FromName) {
             return UsageFailure("--format is for a still picture; an animation is a GIF");
         }
@@ -177,14 +249,32 @@ const std::vector<CommandRow> CommandTable = {
      "drawing is taken as the screen shows it, 401 x 331 at 4:3, colour 8 nearest\n"
      "(z = 1), colour 15 an eighth of the way up (z = (16 - c) / 8), 1..7 nearest\n"
      "too, black the far plane; a PNG at its own size, brighter nearer, read in\n"
-     "16 bits (z = grey / 65535).\n"
+     "16 bits (z = grey / 65535); a 3D model as model renders it.\n"
      "Two guide marks above the picture unless --no-guide.",
      EngineCommand::Sirds, RunSirdsPictures},
     {"sirds", SirdsAnimationCommand, "INPUT... OUT.gif", "[sirds options]",
      "An animated GIF, a stereogram a frame of each input in turn, looping; the\n"
      "same dots in every frame (only the shape moves) unless --fresh-dots. Later\n"
-     "inputs are scaled to the first one's size. OUT may be - with several inputs.",
+     "inputs are scaled to the first one's size. OUT may be - with several inputs.\n"
+     "With --turntable N, one 3D model turned once round in N frames.",
      EngineCommand::Sirds, RunSirdsPictures},
+    {"model", ModelCommand, "SCENE OUT.png", nullptr,
+     "The depth of a 3D model (OBJ, STL, PLY, glTF 2.0 and the other formats the\n"
+     "Open Asset Import Library reads) as a 16-bit grey PNG: the model turned,\n"
+     "fitted into the picture with the margin, hidden surfaces removed, its\n"
+     "nearest point white (z = 1), its farthest at --far-depth, the background\n"
+     "black. sirds takes a model as its input too (told by its name or first\n"
+     "bytes), with the same options.",
+     EngineCommand::Model, RunModel},
+    {"pair", PairCommand, "INPUT OUT.png", nullptr,
+     "A stereo pair of a 3D model or of a depth map (PNG, netpbm or a drawing),\n"
+     "each point of depth z s(z) = (1 - mu z) E / (2 - mu z) pixels further right\n"
+     "in the right view than in the left, as sirds separates it. A model is seen\n"
+     "in perspective from two eyes E apart, at a distance of the picture's longer\n"
+     "side, shaded by a fixed light (and its vertex colours); a depth map's\n"
+     "picture has each pixel moved half its separation, the nearest kept, the\n"
+     "gaps filled from the farther side. A PNG with the dpi.",
+     EngineCommand::Model, RunPair},
     {"decode", DecodeCommand, "STEREO.png DEPTH.png", nullptr,
      "The depth of a stereogram recovered as grey, nearest white: each pixel's\n"
      "separation from --min-sep (white) to --max-sep (black), by default those of\n"

@@ -20,6 +20,8 @@ enum CommandBit : unsigned {
     SirdsAnimationCommand = 32,
     DecodeCommand = 64,
     TextCommand = 128,
+    ModelCommand = 256,
+    PairCommand = 512,
 };
 
 // Flag: no value. Whole: a whole number from Low to High (in steps of Step). Decimal: a plain

@@ -35,7 +35,8 @@ Outcome WriteSirdsStereogram(const EngineOptions& options, uint32_t seed, DepthS
 
 Outcome RunSirds(const RenderOptions& given) {
     DepthSource source;
-    if (Outcome failed = BeginDepthSource(given.Files[0], source)) return failed;
+    const ModelScene scene = ModelSceneOf(given);
+    if (Outcome failed = BeginDepthSource(given.Files[0], source, &scene)) return failed;
     SirdsTileMaker makeTile;
     if (given.Engine.Pattern.has_value()) {
         makeTile = [&pattern = *given.Engine.Pattern](bool guideMarks, TextureTile& tile) {

@@ -71,12 +71,15 @@ static bool BeginPngRowsReason(PngRowWriter& writer, const std::string& name, in
     return BeginStream(writer, name, layout, reason);
 }
 
-static bool BeginPngRgbRowsReason(PngRowWriter& writer, const std::string& name, int width,
-                                  int height, std::string& reason, double dpi) {
+static bool BeginPngUnpalettedRowsReason(PngRowWriter& writer, const std::string& name, int width,
+                                         int height, std::string& reason, double dpi,
+                                         PngKind kind = PngKind::Rgb,
+                                         PngDeflate deflate = PngDeflate::Small) {
     PngLayout layout;
     layout.Width = width;
     layout.Height = height;
-    layout.Kind = PngKind::Rgb;
+    layout.Kind = kind;
+    if (deflate == PngDeflate::Quick) layout.CompressionLevel = 1;
     layout.PixelsPerMetre = PixelsPerMetreOf(dpi);
     return BeginStream(writer, name, layout, reason);
 }
@@ -125,7 +128,18 @@ Outcome BeginPngRows(PngRowWriter& writer, const std::string& name, int width, i
 Outcome BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height,
                         double dpi) {
     std::string reason;
-    if (!BeginPngRgbRowsReason(writer, name, width, height, reason, dpi)) {
+    if (!BeginPngUnpalettedRowsReason(writer, name, width, height, reason, dpi)) {
+        return WriteFailure(name, reason);
+    }
+    writer.Stream->Name = name;
+    return std::nullopt;
+}
+
+Outcome BeginPngGrey16Rows(PngRowWriter& writer, const std::string& name, int width, int height,
+                           PngDeflate deflate, double dpi) {
+    std::string reason;
+    if (!BeginPngUnpalettedRowsReason(writer, name, width, height, reason, dpi, PngKind::Grey16,
+                                      deflate)) {
         return WriteFailure(name, reason);
     }
     writer.Stream->Name = name;

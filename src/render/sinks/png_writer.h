@@ -46,6 +46,11 @@ Outcome BeginPngRows(PngRowWriter& writer, const std::string& name, int width, i
 Outcome BeginPngRgbRows(PngRowWriter& writer, const std::string& name, int width, int height,
                         double dpi = 0);
 
+// Starts writing a 16-bit grey picture, as BeginPngRows: each row 2 x width bytes, each pixel's
+// high byte first.
+Outcome BeginPngGrey16Rows(PngRowWriter& writer, const std::string& name, int width, int height,
+                           PngDeflate deflate = PngDeflate::Small, double dpi = 0);
+
 // The pixels a metre of a pHYs chunk for a dpi: round(dpi / 0.0254).
 uint32_t PixelsPerMetreOf(double dpi);
 // The next row, top first: Width bytes (3 x Width for an RGB picture). Nothing, or the failure;

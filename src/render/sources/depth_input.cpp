@@ -1,5 +1,5 @@
-// Depth inputs: a drawing file's canvas through the program's own Load, or a picture's grey rows
-// through the picture reader.
+// Depth inputs: a drawing file's canvas through the program's own Load, a picture's grey rows
+// through the picture reader, or a 3D model's depth rendered whole.
 #include "render/sources/depth_input.h"
 
 #include <unistd.h>
@@ -37,7 +37,44 @@ static Outcome ReadDepthRow(DepthPictureRows& picture, int y, int width, float* 
     return std::nullopt;
 }
 
-Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
+Outcome BeginModelDepthSource(const ModelMesh& mesh, const ModelScene& scene, DepthSource& source) {
+    if (Outcome failed =
+            RenderModelDepth(mesh, scene.View, scene.Width, scene.Height, source.Whole)) {
+        return failed;
+    }
+    source.Model = true;
+    source.Width = scene.Width;
+    source.Height = scene.Height;
+    source.Row.resize(static_cast<size_t>(source.Width));
+    return std::nullopt;
+}
+
+bool IsModelInputName(const std::string& name) {
+    if (name == "-") return false;
+    int fd = -1;
+    uint8_t start[8];
+    size_t got = 0;
+    if (OpenPictureInput(name, "a 3D model", fd, start, got)) return false;
+    close(fd);
+    return !HasPngSignature(start, got) && !HasNetpbmMagic(start, got) &&
+           LooksLikeModel(name, start, got);
+}
+
+Outcome ReadModelInput(const std::string& name, ModelMesh& mesh) {
+    int fd = -1;
+    uint8_t start[8];
+    size_t got = 0;
+    if (Outcome failed = OpenPictureInput(name, "a 3D model", fd, start, got)) return failed;
+    close(fd);
+    if (HasPngSignature(start, got) || HasNetpbmMagic(start, got) ||
+        !LooksLikeModel(name, start, got)) {
+        return ReadFailure(name,
+                           "not a 3D model (OBJ, STL, PLY, glTF or another the library reads)");
+    }
+    return ReadModel(name, mesh);
+}
+
+Outcome BeginDepthSource(const std::string& name, DepthSource& source, const ModelScene* scene) {
     int fd = -1;
     uint8_t start[8];
     size_t got = 0;
@@ -74,6 +111,17 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
         got < 8 ? std::nullopt : ReadStart(fd, name, bytes.data() + got, bytes.size() - got, rest);
     close(fd);  // "-" is a copy of standard input's descriptor
     if (read) return read;
+    const bool drawing = got + rest == DrawingFileSize &&
+                         (bytes[0] | bytes[1] << 8) == DrawingWidthWord &&
+                         (bytes[2] | bytes[3] << 8) == DrawingHeightWord;
+    if (!drawing && scene != nullptr && LooksLikeModel(name, start, got)) {
+        ModelMesh mesh;
+        if (Outcome failed = ReadModel(name, mesh)) return failed;
+        if (Outcome failed = BeginModelDepthSource(mesh, *scene, source)) {
+            return failed->Kind == FailureKind::Other ? ReadFailure(name, failed->Reason) : failed;
+        }
+        return std::nullopt;
+    }
     if (got + rest < DrawingFileSize || (bytes[0] | bytes[1] << 8) != DrawingWidthWord ||
         (bytes[2] | bytes[3] << 8) != DrawingHeightWord) {
         return ReadFailure(name, "neither a drawing file nor a PNG or netpbm picture");

@@ -24,7 +24,10 @@ void CanvasDepthSource(CanvasPixels canvas, DepthSource& source) {
 
 Outcome DepthSourceRow(DepthSource& source, int y) {
     if (y == source.Held) return std::nullopt;
-    if (!source.Picture) {
+    if (source.Model) {
+        const float* whole = source.Whole.data() + static_cast<size_t>(y) * source.Width;
+        std::copy(whole, whole + source.Width, source.Row.begin());
+    } else if (!source.Picture) {
         const uint8_t* colors = source.Canvas.data() + static_cast<size_t>(y) * source.Width;
         for (int x = 0; x < source.Width; ++x) source.Row[x] = source.ColorDepth[colors[x]];
     } else if (Outcome failed = source.ReadPictureRow(y, source.Row.data())) {

@@ -21,6 +21,8 @@ struct DepthSource {
     int Width = 0, Height = 0;
     double PixelTall = 1;
     bool Picture = false;  // a PNG or netpbm picture, read a row at a time; else a drawing
+    bool Model = false;    // a 3D model's depth, rendered whole into Whole
+    std::vector<float> Whole;
     CanvasPixels Canvas;
     float ColorDepth[256] = {};
     // A picture's: the depth of row y (never above the row read before) into Width values, and
