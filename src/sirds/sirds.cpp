@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -126,11 +127,21 @@ static uint32_t RowSeed(uint32_t seed, int y) {
 }
 
 void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots) {
-    RandomSource source;
-    SeedRandom(source, RowSeed(settings.Seed, y));
+    RandomSource seeded;
+    SeedRandom(seeded, RowSeed(settings.Seed, y));
+    // The source is a copy held here, so that its state stays in registers while the dots, which
+    // the compiler must take to overlap anything, are stored.
+    RandomSource source = seeded;
     const int colors = std::clamp(settings.Colors, 2, MaxSirdsColors);
+    if (std::has_single_bit(static_cast<unsigned>(colors))) {
+        // A power of two: the draw times the colours, floored, is exactly the draw's top bits.
+        const int shift = 64 - std::countr_zero(static_cast<unsigned>(colors));
+        for (int x = 0; x < width; ++x) dots[x] = static_cast<uint8_t>(NextRandomBits(source) >> shift);
+        return;
+    }
     for (int x = 0; x < width; ++x) {
-        const int c = static_cast<int>(NextRandom(source) * colors);
+        const double draw = static_cast<double>(NextRandomBits(source) >> 11) * 0x1.0p-53;
+        const int c = static_cast<int>(draw * colors);
         dots[x] = static_cast<uint8_t>(std::min(c, colors - 1));
     }
 }
@@ -243,12 +254,57 @@ void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, in
 
 // ---- Rendering ----
 
+// The links of a picture row into work.Same, Oversample samples a pixel: the row as runs of
+// equal depth, each pixel's depth held over its samples, linked by LinkRuns.
+static void LinkSirdsPixels(const SirdsSettings& settings, const float* depth, int width,
+                            SirdsRowWork& work) {
+    const int k = settings.Oversample;
+    const int samples = width * k;
+    work.Starts.resize(static_cast<size_t>(width) + 1);
+    work.Depth.resize(width);
+    float* z = work.Depth.data();
+    int32_t* starts = work.Starts.data();
+    // SirdsDepth in single precision, which gives the same values: 1 - v rounded to a float is
+    // one correctly rounded subtraction either way. Each pixel's depth is written in turn and kept
+    // (the run count moved on) only where it differs from the run before, which is held here
+    // rather than read back (NaN at first, unlike any depth).
+    const bool flip = settings.InvertDepth != settings.CrossEyed;
+    int runs = 0;
+    float last = std::numeric_limits<float>::quiet_NaN();
+    for (int x = 0; x < width; ++x) {
+        const float v = depth[x];
+        float zx = v >= 0.0f ? std::min(v, 1.0f) : 0.0f;  // NaN as 0
+        if (flip) zx = 1.0f - zx;
+        z[runs] = zx;
+        starts[runs] = x * k;
+        runs += static_cast<int>(zx != last);
+        last = zx;
+    }
+    starts[runs] = samples;
+    work.Same.resize(samples);
+    work.LeftReach.resize(static_cast<size_t>(runs));
+    work.RightReach.resize(static_cast<size_t>(runs));
+    LinkRuns(settings, starts, z, runs, k, work.Same.data(), work.LeftReach.data(),
+             work.RightReach.data());
+}
+
 // A row of dots is the row of sources with each pixel's dot put in: a pixel takes the colour of
 // the pixel its chain of links ends at.
 SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int width, int y,
                           uint8_t* out, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
+    if (settings.Oversample == 1) {
+        // Whole pixels: each pixel's colour is its own dot or, worked right to left, the colour
+        // its partner on the right has already taken, with no row of sources between.
+        LinkSirdsPixels(settings, depth, width, work);
+        SirdsRowDots(settings, y, width, out);
+        const int32_t* same = work.Same.data();
+        for (int x = width - 1; x >= 0; --x) {
+            if (same[x] != x) out[x] = out[same[x]];
+        }
+        return SirdsError::None;
+    }
     work.Sources.resize(static_cast<size_t>(width));
     RenderSirdsSourceRow(settings, depth, width, y, work.Sources.data(), work);
     work.Dots.resize(width);
@@ -326,22 +382,7 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
     if (error != SirdsError::None) return error;
     const int k = settings.Oversample;
     const int samples = width * k;
-    // The row as runs of equal depth, each pixel's depth held over its K samples.
-    work.Starts.resize(static_cast<size_t>(width) + 1);
-    work.Depth.resize(width);
-    int runs = 0;
-    for (int x = 0; x < width; ++x) {
-        const auto z = static_cast<float>(SirdsDepth(settings, depth[x]));
-        if (runs > 0 && work.Depth[runs - 1] == z) continue;
-        work.Starts[runs] = x * k;
-        work.Depth[runs++] = z;
-    }
-    work.Starts[runs] = samples;
-    work.Same.resize(samples);
-    work.LeftReach.resize(static_cast<size_t>(runs));
-    work.RightReach.resize(static_cast<size_t>(runs));
-    LinkRuns(settings, work.Starts.data(), work.Depth.data(), runs, k, work.Same.data(),
-             work.LeftReach.data(), work.RightReach.data());
+    LinkSirdsPixels(settings, depth, width, work);
 
     // With one sample a pixel the row is the whole-pixel picture: worked right to left, each
     // pixel's partner on the right has its source already and the pixel takes it at once.

@@ -77,9 +77,20 @@ Outcome WriteNetpbmRow(NetpbmRowWriter& writer, const uint8_t* row) {
     uint8_t* out = writer.Row.data();
     if (writer.Format == PictureFormat::Pbm) {
         // Eight pixels a byte, leftmost in the highest bit, 1 black; the last byte padded with 0.
-        std::fill(writer.Row.begin(), writer.Row.end(), 0);
-        for (int x = 0; x < width; ++x) {
-            if (row[x] == 0) out[x >> 3] = static_cast<uint8_t>(out[x >> 3] | 0x80 >> (x & 7));
+        // Whole bytes first, each made at once from its eight pixels.
+        const int whole = width / 8;
+        for (int b = 0; b < whole; ++b) {
+            const uint8_t* p = row + 8 * b;
+            unsigned bits = 0;
+            for (int i = 0; i < 8; ++i) bits |= static_cast<unsigned>(p[i] == 0) << (7 - i);
+            out[b] = static_cast<uint8_t>(bits);
+        }
+        if (whole < static_cast<int>(writer.Row.size())) {
+            unsigned bits = 0;
+            for (int x = whole * 8; x < width; ++x) {
+                bits |= static_cast<unsigned>(row[x] == 0) << (7 - (x & 7));
+            }
+            out[whole] = static_cast<uint8_t>(bits);
         }
     } else if (writer.Kind == NetpbmKind::Bits && writer.Format == PictureFormat::Pam) {
         for (int x = 0; x < width; ++x) out[x] = row[x] != 0 ? 1 : 0;
