@@ -14,9 +14,12 @@
 
 // The rows of depth rendered at once: a few for each thread (the threads and their work are kept
 // from block to block, so a block costs little to start; two blocks are held, one read while the
-// other is rendered, and fewer rows a thread wait more often on the slowest), but never more than
-// this many bytes unless that leaves less than a row a thread.
-constexpr int SirdsBlockRowsEach = 3;
+// other is rendered, and fewer rows a thread wait more often on the slowest, on a busy machine
+// most), but never more than this many bytes unless that leaves less than a row a thread. One
+// thread renders, reads and writes in turn and never waits, so it takes the fewest rows, for the
+// least memory.
+constexpr int SirdsBlockRowsEach = 8;
+constexpr int SirdsBlockRowsAlone = 3;
 constexpr int64_t SirdsBlockBytes = 4 << 20;
 
 int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
@@ -59,7 +62,7 @@ SirdsStream::SirdsStream(int width, int rows, bool textured, int threads)
       Work(std::min(SirdsThreadCount(threads), rows)) {
     const int64_t rowBytes = int64_t{width} * (sizeof(float) + (textured ? sizeof(int32_t) : 1));
     Block = static_cast<int>(
-        std::clamp<int64_t>(int64_t{SirdsBlockRowsEach} * Threads, 1,
+        std::clamp<int64_t>(Threads == 1 ? SirdsBlockRowsAlone : int64_t{SirdsBlockRowsEach} * Threads, 1,
                             std::max<int64_t>(Threads, SirdsBlockBytes / rowBytes)));
     for (SirdsBlock& b : Blocks) {
         b.Depth.resize(static_cast<size_t>(Block) * width);

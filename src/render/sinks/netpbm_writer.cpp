@@ -33,7 +33,7 @@ static size_t FileRowBytes(PictureFormat format, NetpbmKind kind, int width) {
 }
 
 // Rows are handed to the output in blocks of about this many bytes.
-constexpr size_t PendingBlock = 256 * 1024;
+constexpr size_t PendingBlock = 64 * 1024;
 
 static Outcome FlushPending(NetpbmRowWriter& writer) {
     std::string reason;
