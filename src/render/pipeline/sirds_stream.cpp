@@ -165,22 +165,47 @@ static Outcome WriteBlockRows(const SirdsBlock& b, int width, const SirdsPaint& 
     return std::nullopt;
 }
 
-// Reads the depth rows of the block from row `first` of the picture's `rows` into b.Depth, each
-// output column showing the source's column columnOf[x]. Nothing else of b is touched: its rows
-// before may still be being written. Nothing or the failure.
+// How a block's depth is read. A picture as wide as the stereogram, every column its own, is read
+// as its grey straight into the block: with threads to spare its 8-bit rows as they are (into
+// b.Grey, made depth by the crew, so that the one thread that reads does no more than it must),
+// else made depth as they come. Anything else goes through the source's row of depth.
+enum class BlockReading { Scaled, PictureDepth, PictureGrey };
+
+// Reads the depth rows of the block from row `first` of the picture's `rows` into b.Depth (or
+// b.Grey), each output column showing the source's column columnOf[x]. Nothing else of b is
+// touched: its rows before may still be being written. Nothing or the failure.
 static Outcome ReadBlockDepth(SirdsBlock& b, int first, int count, int rows, int width,
-                              DepthSource& source, const std::vector<int>& columnOf) {
+                              DepthSource& source, const std::vector<int>& columnOf,
+                              BlockReading how) {
     for (int r = 0; r < count; ++r) {
         const int sourceRow = NearestSourceIndex(first + r, source.Height, rows);
-        if (Outcome failed = DepthSourceRow(source, sourceRow)) return failed;
-        float* out = b.Depth.data() + static_cast<size_t>(r) * width;
-        if (width == source.Width) {  // every column its own: a plain copy
-            std::copy(source.Row.begin(), source.Row.end(), out);
-        } else {
+        const size_t offset = static_cast<size_t>(r) * width;
+        if (how == BlockReading::Scaled) {
+            if (Outcome failed = DepthSourceRow(source, sourceRow)) return failed;
+            float* out = b.Depth.data() + offset;
             for (int x = 0; x < width; ++x) out[x] = source.Row[columnOf[x]];
+            continue;
+        }
+        if (Outcome failed = DepthSourcePictureRow(source, sourceRow)) return failed;
+        if (how == BlockReading::PictureGrey) {
+            std::copy(source.Grey8.begin(), source.Grey8.end(), b.Grey.begin() + offset);
+        } else if (source.Reader.Form == PngRowForm::Grey8) {
+            SirdsDepthFrom8(source.Grey8.data(), width, b.Depth.data() + offset);
+        } else {
+            SirdsDepthFrom16(source.Grey16.data(), width, b.Depth.data() + offset);
         }
     }
     return std::nullopt;
+}
+
+// The block's grey rows made depth, on the crew's threads.
+static void BlockDepthFromGrey(SirdsBlock& b, int width, SirdsRowsWork& work) {
+    RunOnSirdsCrew(*work.Crew, b.Count, [&](int share, int shares) {
+        for (int r = share; r < b.Count; r += shares) {
+            const size_t offset = static_cast<size_t>(r) * width;
+            SirdsDepthFrom8(b.Grey.data() + offset, width, b.Depth.data() + offset);
+        }
+    });
 }
 
 Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, DepthSource& source,
@@ -199,9 +224,16 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
         why = WriteBlockRows(b, width, paint, sink, indices, colours);
         return !why;
     };
+    const BlockReading how = !source.Picture || source.Width != width ? BlockReading::Scaled
+                             : threads > 1 && source.Reader.Form == PngRowForm::Grey8
+                                 ? BlockReading::PictureGrey
+                                 : BlockReading::PictureDepth;
+    if (how == BlockReading::PictureGrey) {
+        for (SirdsBlock& b : stream.Blocks) b.Grey.resize(b.Depth.size());
+    }
     const auto readBlock = [&](SirdsBlock& b, int first, Outcome& why) {
-        why =
-            ReadBlockDepth(b, first, std::min(block, rows - first), rows, width, source, columnOf);
+        why = ReadBlockDepth(b, first, std::min(block, rows - first), rows, width, source,
+                             columnOf, how);
         return !why;
     };
     // Blocks of rows, a few for each thread, rendered together and then written in order; the
@@ -228,6 +260,7 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
                 read = readBlock(*into, at, readError);
             });
         }
+        if (how == BlockReading::PictureGrey) BlockDepthFromGrey(b, width, stream.Work);
         if (textured) {
             RenderSirdsSourceRows(settings, b.Depth.data(), width, b.Count, first, b.Sources.data(),
                                   stream.Work);

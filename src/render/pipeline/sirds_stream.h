@@ -39,9 +39,12 @@ struct SirdsPaint {
 SirdsPaint SirdsPaintOf(const SirdsSettings& settings, const TextureTile* tile);
 
 // A block of the stereogram's rows on its way from the input to the output: Count rows from row
-// First, their depth and then, rendered, their dots or, with a texture, their sources.
+// First, their depth (read first as the picture's 8-bit grey, when it has the stereogram's width
+// and there are threads to make it depth) and then, rendered, their dots or, with a texture, their
+// sources.
 struct SirdsBlock {
     int First = 0, Count = 0;
+    std::vector<uint8_t> Grey;
     std::vector<float> Depth;
     std::vector<uint8_t> Dots;
     std::vector<int32_t> Sources;

@@ -62,20 +62,25 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
     return std::nullopt;
 }
 
+Outcome DepthSourcePictureRow(DepthSource& source, int y) {
+    const bool eight = source.Reader.Form == PngRowForm::Grey8;
+    while (source.Reader.NextRow <= y) {
+        if (Outcome failed = eight ? ReadPictureRow(source.Reader, source.Grey8.data())
+                                   : ReadPictureRow(source.Reader, source.Grey16.data())) {
+            return failed;
+        }
+    }
+    return std::nullopt;
+}
+
 Outcome DepthSourceRow(DepthSource& source, int y) {
     if (y == source.Held) return std::nullopt;
     if (!source.Picture) {
         const uint8_t* colors = source.Canvas.data() + static_cast<size_t>(y) * source.Width;
         for (int x = 0; x < source.Width; ++x) source.Row[x] = source.ColorDepth[colors[x]];
     } else {
-        const bool eight = source.Reader.Form == PngRowForm::Grey8;
-        while (source.Reader.NextRow <= y) {
-            if (Outcome failed = eight ? ReadPictureRow(source.Reader, source.Grey8.data())
-                                       : ReadPictureRow(source.Reader, source.Grey16.data())) {
-                return failed;
-            }
-        }
-        if (eight) {
+        if (Outcome failed = DepthSourcePictureRow(source, y)) return failed;
+        if (source.Reader.Form == PngRowForm::Grey8) {
             SirdsDepthFrom8(source.Grey8.data(), source.Width, source.Row.data());
         } else {
             SirdsDepthFrom16(source.Grey16.data(), source.Width, source.Row.data());

@@ -34,6 +34,10 @@ struct DepthSource {
 // drawing is read whole, a picture's header only. Nothing or the failure, naming the input.
 Outcome BeginDepthSource(const std::string& name, DepthSource& source);
 
+// For a picture: makes source.Grey8 (8-bit pictures) or source.Grey16 its row y as grey, reading
+// the rows in turn up to it; y is never above the row asked for before. Nothing or the failure.
+Outcome DepthSourcePictureRow(DepthSource& source, int y);
+
 // Makes source.Row the depth of row y, which is never above the row asked for before: a picture's
 // rows are read in turn up to it, its greys v taken as v / 255 or v / 65535. Nothing or the
 // failure.
