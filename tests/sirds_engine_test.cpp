@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "sirds/sirds.h"
@@ -230,23 +231,37 @@ TEST(SirdsLinks, LinksWorkedOutByRunsAreThePlainOnesAtEveryScale) {
     }
 }
 
+// Whole pixels against the plain links of the depth the engine gives each value (SirdsDepth): for
+// either viewing, either way of reading the depth, and values outside 0..1 or not numbers among
+// the hills' (which the engine takes as they come, a row at a time, each pixel its own sample).
 TEST(SirdsRender, OversamplingOnceIsTheWholePixelPicture) {
     constexpr int Width = 640, Height = 60;
-    const std::vector<float> depth = Hills(Width, Height);
-    SirdsSettings settings;
-    settings.Oversample = 1;
-    settings.Seed = 99;
-    const std::vector<uint8_t> out = Render(settings, depth, Width, 4);
-    for (int y = 0; y < Height; ++y) {
-        const size_t offset = static_cast<size_t>(y) * Width;
-        const std::vector<uint8_t> expected =
-            WholePixelRow(settings, depth.data() + offset, Width, y);
-        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + offset))
-            << "row " << y;
+    std::vector<float> depth = Hills(Width, Height);
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.5f, -0.0f, 1.5f,
+                         std::numeric_limits<float>::infinity(), 1e-30f, 0.9999999f};
+    for (size_t i = 0; i < depth.size(); i += 37) depth[i] = odd[i / 37 % std::size(odd)];
+    for (const auto& [crossEyed, invert] : {std::pair{false, false}, std::pair{true, false},
+                                            std::pair{false, true}, std::pair{true, true}}) {
+        SirdsSettings settings;
+        settings.Oversample = 1;
+        settings.Seed = 99;
+        settings.CrossEyed = crossEyed;
+        settings.InvertDepth = invert;
+        const std::vector<uint8_t> out = Render(settings, depth, Width, 4);
+        std::vector<float> z(Width);
+        for (int y = 0; y < Height; ++y) {
+            const size_t offset = static_cast<size_t>(y) * Width;
+            for (int x = 0; x < Width; ++x) {
+                z[x] = static_cast<float>(SirdsDepth(settings, depth[offset + x]));
+            }
+            const std::vector<uint8_t> expected = WholePixelRow(settings, z.data(), Width, y);
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + offset))
+                << "row " << y << ", crossed " << crossEyed << ", inverted " << invert;
+        }
+        // The default oversampling is a different picture of the same map.
+        settings.Oversample = 4;
+        EXPECT_NE(Render(settings, depth, Width, 4), out);
     }
-    // The default oversampling is a different picture of the same map.
-    settings.Oversample = 4;
-    EXPECT_NE(Render(settings, depth, Width, 4), out);
 }
 
 // The correlation of each pixel with its right neighbour over the columns [x0, x1) of a picture,
@@ -309,6 +324,30 @@ TEST(SirdsRender, DepthInputIsInvertedByTheFlagAndByCrossedEyes) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(from8[i], i == 0 ? 0.0f : i == 1 ? 0.2f : 1.0f);
         EXPECT_FLOAT_EQ(from16[i], from8[i]);
+    }
+}
+
+// The dots of N colours are the row's draws u times N, floored: for a power of two the draws' top
+// bits, the dots of 256 colours shifted down; for any other N between the floors of the least and
+// the most that a draw of that 256-colour dot can give.
+TEST(SirdsDots, NColoursAreTheSameDrawsTimesN) {
+    constexpr int Width = 5000;
+    SirdsSettings settings;
+    settings.Seed = 11;
+    settings.Colors = 256;
+    std::vector<uint8_t> fine(Width), dots(Width);
+    SirdsRowDots(settings, 3, Width, fine.data());
+    for (int n : {2, 4, 16, 128, 3, 7, 100, 255}) {
+        settings.Colors = n;
+        SirdsRowDots(settings, 3, Width, dots.data());
+        for (int x = 0; x < Width; ++x) {
+            const int least = fine[x] * n / 256, most = ((fine[x] + 1) * n - 1) / 256;
+            ASSERT_GE(dots[x], least) << n << " colours, pixel " << x;
+            ASSERT_LE(dots[x], most) << n << " colours, pixel " << x;
+            if ((n & (n - 1)) == 0) {
+                ASSERT_EQ(dots[x], least) << n << " colours, pixel " << x;
+            }
+        }
     }
 }
 
