@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -74,45 +77,93 @@ SirdsStream::SirdsStream(int width, int rows, bool textured, int threads)
     }
 }
 
-// A step of the pipeline run beside the rendering on a thread of its own. What it throws
-// (std::bad_alloc, when memory runs out) is kept and thrown again where it is joined; it is joined
-// before it goes in any case, so no thread outlives the rows it works on.
+// A step of the pipeline run beside the rendering, block after block, on one thread of its own
+// started at its first step and kept to the end of the picture (a thread for every block costs the
+// thread that starts it more than some blocks take to render). What a step throws (std::bad_alloc,
+// when memory runs out) is kept and thrown again where it is joined; the thread ends, its step
+// done, before the step goes in any case, so it never outlives the rows it works on.
 struct BesideStep {
     BesideStep() = default;
     BesideStep(const BesideStep&) = delete;
     BesideStep& operator=(const BesideStep&) = delete;
-    ~BesideStep() {
-        if (Thread.joinable()) Thread.join();
-    }
+    ~BesideStep();
     std::thread Thread;
+    bool Refused = false;  // the system gave no thread: every step is done where it is asked for
+    std::mutex Mutex;      // guards everything below
+    std::condition_variable Wake, Done;
+    std::function<void()> Step;  // the step handed over, until it is done
+    bool Busy = false, Stopping = false;
     std::exception_ptr Thrown;
 };
 
-// Runs step on a thread of its own when there are threads to spare and the system gives one, else
+// The thread's loop: each step handed over, until the step is told to stop.
+static void ServeBeside(BesideStep& beside) {
+    std::unique_lock<std::mutex> lock(beside.Mutex);
+    for (;;) {
+        beside.Wake.wait(lock, [&] { return beside.Stopping || beside.Busy; });
+        if (beside.Busy) {
+            lock.unlock();
+            std::exception_ptr thrown;
+            try {
+                beside.Step();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            lock.lock();
+            beside.Thrown = thrown;
+            beside.Busy = false;
+            beside.Done.notify_one();
+            continue;
+        }
+        return;  // stopping, with nothing left to do
+    }
+}
+
+BesideStep::~BesideStep() {
+    if (!Thread.joinable()) return;
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        Done.wait(lock, [&] { return !Busy; });
+        Stopping = true;
+    }
+    Wake.notify_one();
+    Thread.join();
+}
+
+// Runs step on the step's thread when there are threads to spare and the system gives one, else
 // here at once.
 template <typename Step>
 static void RunBeside(BesideStep& beside, bool spare, const Step& step) {
-    if (spare) {
+    if (spare && !beside.Refused && !beside.Thread.joinable()) {
         try {
-            beside.Thread = std::thread([&beside, step] {
-                try {
-                    step();
-                } catch (...) {
-                    beside.Thrown = std::current_exception();
-                }
-            });
-            return;
+            beside.Thread = std::thread([&beside] { ServeBeside(beside); });
         } catch (const std::system_error&) {
-            // No thread for it: it is done here.
+            beside.Refused = true;  // no thread for it: it is done here
         } catch (const std::bad_alloc&) {
+            beside.Refused = true;
         }
+    }
+    if (spare && beside.Thread.joinable()) {
+        try {
+            std::lock_guard<std::mutex> lock(beside.Mutex);
+            beside.Step = step;
+            beside.Busy = true;
+        } catch (const std::bad_alloc&) {
+            step();  // no room to hand it over: done here
+            return;
+        }
+        beside.Wake.notify_one();
+        return;
     }
     step();
 }
 
 // Waits for the step to end; what it threw is thrown here.
 static void JoinBeside(BesideStep& beside) {
-    if (beside.Thread.joinable()) beside.Thread.join();
+    if (beside.Thread.joinable()) {
+        std::unique_lock<std::mutex> lock(beside.Mutex);
+        beside.Done.wait(lock, [&] { return !beside.Busy; });
+    }
     if (beside.Thrown) std::rethrow_exception(std::exchange(beside.Thrown, nullptr));
 }
 
@@ -198,12 +249,22 @@ static Outcome ReadBlockDepth(SirdsBlock& b, int first, int count, int rows, int
     return std::nullopt;
 }
 
-// The block's grey rows made depth, on the crew's threads.
-static void BlockDepthFromGrey(SirdsBlock& b, int width, SirdsRowsWork& work) {
+// A block read as grey rendered on the crew's threads as RenderSirdsRows and
+// RenderSirdsSourceRows deal its rows out, each row made depth first by the thread that renders it.
+static void RenderGreyBlock(const SirdsSettings& settings, SirdsBlock& b, int width, bool textured,
+                            SirdsRowsWork& work) {
     RunOnSirdsCrew(*work.Crew, b.Count, [&](int share, int shares) {
+        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
         for (int r = share; r < b.Count; r += shares) {
             const size_t offset = static_cast<size_t>(r) * width;
-            SirdsDepthFrom8(b.Grey.data() + offset, width, b.Depth.data() + offset);
+            float* depth = b.Depth.data() + offset;
+            SirdsDepthFrom8(b.Grey.data() + offset, width, depth);
+            if (textured) {
+                RenderSirdsSourceRow(settings, depth, width, b.First + r, b.Sources.data() + offset,
+                                     mine);
+            } else {
+                RenderSirdsRow(settings, depth, width, b.First + r, b.Dots.data() + offset, mine);
+            }
         }
     });
 }
@@ -260,8 +321,9 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
                 read = readBlock(*into, at, readError);
             });
         }
-        if (how == BlockReading::PictureGrey) BlockDepthFromGrey(b, width, stream.Work);
-        if (textured) {
+        if (how == BlockReading::PictureGrey) {
+            RenderGreyBlock(settings, b, width, textured, stream.Work);
+        } else if (textured) {
             RenderSirdsSourceRows(settings, b.Depth.data(), width, b.Count, first, b.Sources.data(),
                                   stream.Work);
         } else {
