@@ -237,8 +237,8 @@ TEST(SirdsLinks, LinksWorkedOutByRunsAreThePlainOnesAtEveryScale) {
 TEST(SirdsRender, OversamplingOnceIsTheWholePixelPicture) {
     constexpr int Width = 640, Height = 60;
     std::vector<float> depth = Hills(Width, Height);
-    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.5f, -0.0f, 1.5f,
-                         std::numeric_limits<float>::infinity(), 1e-30f, 0.9999999f};
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.5f,  -0.0f,     1.5f,
+                         std::numeric_limits<float>::infinity(),  1e-30f, 0.9999999f};
     for (size_t i = 0; i < depth.size(); i += 37) depth[i] = odd[i / 37 % std::size(odd)];
     for (const auto& [crossEyed, invert] : {std::pair{false, false}, std::pair{true, false},
                                             std::pair{false, true}, std::pair{true, true}}) {
@@ -380,6 +380,40 @@ TEST(SirdsDots, NColoursAreTheFirstNOfAPaletteOfDifferentColours) {
         std::vector<uint8_t> next(Width);
         SirdsRowDots(settings, 8, Width, next.data());
         EXPECT_NE(next, dots) << n << " colours";
+    }
+}
+
+// Rows of 8-bit depth, made depth by the threads that render them, give the bytes of the depth
+// SirdsDepthFrom8 makes of them, dots or sources, whole pixels or oversampled, on any number of
+// threads.
+TEST(SirdsRender, RowsFrom8BitDepthAreTheRowsOfTheirDepth) {
+    constexpr int Width = 500, Height = 30;
+    const std::vector<float> hills = Hills(Width, Height);
+    std::vector<uint8_t> values(hills.size());
+    for (size_t i = 0; i < hills.size(); ++i) values[i] = static_cast<uint8_t>(hills[i] * 255);
+    std::vector<float> depth(values.size());
+    SirdsDepthFrom8(values.data(), static_cast<int>(values.size()), depth.data());
+    for (const auto& [oversample, threads] :
+         {std::pair{1, 1}, std::pair{4, 1}, std::pair{4, 5}, std::pair{3, 8}}) {
+        SirdsSettings settings;
+        settings.Oversample = oversample;
+        settings.Seed = 4;
+        SirdsRowsWork work(threads);
+        std::vector<uint8_t> want(values.size()), got(values.size());
+        std::vector<int32_t> wantSources(values.size()), gotSources(values.size());
+        ASSERT_EQ(RenderSirdsRows(settings, depth.data(), Width, Height, 9, want.data(), work),
+                  SirdsError::None);
+        ASSERT_EQ(RenderSirdsRowsFrom8(settings, values.data(), Width, Height, 9, got.data(), work),
+                  SirdsError::None);
+        EXPECT_EQ(got, want) << "oversample " << oversample << ", threads " << threads;
+        ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), Width, Height, 9,
+                                        wantSources.data(), work),
+                  SirdsError::None);
+        ASSERT_EQ(RenderSirdsSourceRowsFrom8(settings, values.data(), Width, Height, 9,
+                                             gotSources.data(), work),
+                  SirdsError::None);
+        EXPECT_EQ(gotSources, wantSources)
+            << "oversample " << oversample << ", threads " << threads;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "sirds/sirds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -136,7 +137,8 @@ void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots
     if (std::has_single_bit(static_cast<unsigned>(colors))) {
         // A power of two: the draw times the colours, floored, is exactly the draw's top bits.
         const int shift = 64 - std::countr_zero(static_cast<unsigned>(colors));
-        for (int x = 0; x < width; ++x) dots[x] = static_cast<uint8_t>(NextRandomBits(source) >> shift);
+        for (int x = 0; x < width; ++x)
+            dots[x] = static_cast<uint8_t>(NextRandomBits(source) >> shift);
         return;
     }
     for (int x = 0; x < width; ++x) {
@@ -319,16 +321,41 @@ SirdsRowsWork::SirdsRowsWork(int threads)
 
 SirdsRowsWork::~SirdsRowsWork() = default;
 
+// Runs row(r, work) for every row r below `rows` on the crew's threads, each with its own
+// SirdsRowWork, every thread taking the next row that none has taken yet: a thread that the machine
+// holds back delays the block by the row it is on, not by a share of rows dealt to it.
+template <typename Row>
+static void ClaimSirdsRows(SirdsRowsWork& work, int rows, const Row& row) {
+    std::atomic<int> next{0};
+    RunOnSirdsCrew(*work.Crew, rows, [&](int share, int) {
+        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
+        for (int r = next.fetch_add(1, std::memory_order_relaxed); r < rows;
+             r = next.fetch_add(1, std::memory_order_relaxed)) {
+            row(r, mine);
+        }
+    });
+}
+
 SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
                            int firstY, uint8_t* out, SirdsRowsWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
-    RunOnSirdsCrew(*work.Crew, rows, [&](int share, int shares) {
-        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
-        for (int r = share; r < rows; r += shares) {
-            const size_t offset = static_cast<size_t>(r) * width;
-            RenderSirdsRow(settings, depth + offset, width, firstY + r, out + offset, mine);
-        }
+    ClaimSirdsRows(work, rows, [&](int r, SirdsRowWork& mine) {
+        const size_t offset = static_cast<size_t>(r) * width;
+        RenderSirdsRow(settings, depth + offset, width, firstY + r, out + offset, mine);
+    });
+    return SirdsError::None;
+}
+
+SirdsError RenderSirdsRowsFrom8(const SirdsSettings& settings, const uint8_t* values, int width,
+                                int rows, int firstY, uint8_t* out, SirdsRowsWork& work) {
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    ClaimSirdsRows(work, rows, [&](int r, SirdsRowWork& mine) {
+        const size_t offset = static_cast<size_t>(r) * width;
+        mine.Values.resize(static_cast<size_t>(width));
+        SirdsDepthFrom8(values + offset, width, mine.Values.data());
+        RenderSirdsRow(settings, mine.Values.data(), width, firstY + r, out + offset, mine);
     });
     return SirdsError::None;
 }
@@ -458,13 +485,24 @@ SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* dep
                                  int rows, int firstY, int32_t* source, SirdsRowsWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
-    RunOnSirdsCrew(*work.Crew, rows, [&](int share, int shares) {
-        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
-        for (int r = share; r < rows; r += shares) {
-            const size_t offset = static_cast<size_t>(r) * width;
-            RenderSirdsSourceRow(settings, depth + offset, width, firstY + r, source + offset,
-                                 mine);
-        }
+    ClaimSirdsRows(work, rows, [&](int r, SirdsRowWork& mine) {
+        const size_t offset = static_cast<size_t>(r) * width;
+        RenderSirdsSourceRow(settings, depth + offset, width, firstY + r, source + offset, mine);
+    });
+    return SirdsError::None;
+}
+
+SirdsError RenderSirdsSourceRowsFrom8(const SirdsSettings& settings, const uint8_t* values,
+                                      int width, int rows, int firstY, int32_t* source,
+                                      SirdsRowsWork& work) {
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    ClaimSirdsRows(work, rows, [&](int r, SirdsRowWork& mine) {
+        const size_t offset = static_cast<size_t>(r) * width;
+        mine.Values.resize(static_cast<size_t>(width));
+        SirdsDepthFrom8(values + offset, width, mine.Values.data());
+        RenderSirdsSourceRow(settings, mine.Values.data(), width, firstY + r, source + offset,
+                             mine);
     });
     return SirdsError::None;
 }
@@ -477,7 +515,6 @@ SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* dep
     SirdsRowsWork work(std::min(SirdsThreadCount(threads), std::max(rows, 1)));
     return RenderSirdsSourceRows(settings, depth, width, rows, firstY, source, work);
 }
-
 
 // The separation of the background: the input's far value (0, or 1 for an input darker nearer),
 // on whichever plane the viewing puts it.

@@ -64,9 +64,9 @@ SirdsStream::SirdsStream(int width, int rows, bool textured, int threads)
       Threads(SirdsThreadCount(threads)),
       Work(std::min(SirdsThreadCount(threads), rows)) {
     const int64_t rowBytes = int64_t{width} * (sizeof(float) + (textured ? sizeof(int32_t) : 1));
-    Block = static_cast<int>(
-        std::clamp<int64_t>(Threads == 1 ? SirdsBlockRowsAlone : int64_t{SirdsBlockRowsEach} * Threads, 1,
-                            std::max<int64_t>(Threads, SirdsBlockBytes / rowBytes)));
+    Block = static_cast<int>(std::clamp<int64_t>(
+        Threads == 1 ? SirdsBlockRowsAlone : int64_t{SirdsBlockRowsEach} * Threads, 1,
+        std::max<int64_t>(Threads, SirdsBlockBytes / rowBytes)));
     for (SirdsBlock& b : Blocks) {
         b.Depth.resize(static_cast<size_t>(Block) * width);
         if (textured) {
@@ -218,8 +218,9 @@ static Outcome WriteBlockRows(const SirdsBlock& b, int width, const SirdsPaint& 
 
 // How a block's depth is read. A picture as wide as the stereogram, every column its own, is read
 // as its grey straight into the block: with threads to spare its 8-bit rows as they are (into
-// b.Grey, made depth by the crew, so that the one thread that reads does no more than it must),
-// else made depth as they come. Anything else goes through the source's row of depth.
+// b.Grey, made depth by the threads that render them, so that the one thread that reads does no
+// more than it must), else made depth as they come. Anything else goes through the source's row
+// of depth.
 enum class BlockReading { Scaled, PictureDepth, PictureGrey };
 
 // Reads the depth rows of the block from row `first` of the picture's `rows` into b.Depth (or
@@ -249,26 +250,6 @@ static Outcome ReadBlockDepth(SirdsBlock& b, int first, int count, int rows, int
     return std::nullopt;
 }
 
-// A block read as grey rendered on the crew's threads as RenderSirdsRows and
-// RenderSirdsSourceRows deal its rows out, each row made depth first by the thread that renders it.
-static void RenderGreyBlock(const SirdsSettings& settings, SirdsBlock& b, int width, bool textured,
-                            SirdsRowsWork& work) {
-    RunOnSirdsCrew(*work.Crew, b.Count, [&](int share, int shares) {
-        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
-        for (int r = share; r < b.Count; r += shares) {
-            const size_t offset = static_cast<size_t>(r) * width;
-            float* depth = b.Depth.data() + offset;
-            SirdsDepthFrom8(b.Grey.data() + offset, width, depth);
-            if (textured) {
-                RenderSirdsSourceRow(settings, depth, width, b.First + r, b.Sources.data() + offset,
-                                     mine);
-            } else {
-                RenderSirdsRow(settings, depth, width, b.First + r, b.Dots.data() + offset, mine);
-            }
-        }
-    });
-}
-
 Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, DepthSource& source,
                            const SirdsPaint& paint, const SirdsRowSink& sink) {
     const int width = stream.Width, rows = stream.Rows, block = stream.Block;
@@ -293,8 +274,8 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
         for (SirdsBlock& b : stream.Blocks) b.Grey.resize(b.Depth.size());
     }
     const auto readBlock = [&](SirdsBlock& b, int first, Outcome& why) {
-        why = ReadBlockDepth(b, first, std::min(block, rows - first), rows, width, source,
-                             columnOf, how);
+        why = ReadBlockDepth(b, first, std::min(block, rows - first), rows, width, source, columnOf,
+                             how);
         return !why;
     };
     // Blocks of rows, a few for each thread, rendered together and then written in order; the
@@ -321,8 +302,12 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
                 read = readBlock(*into, at, readError);
             });
         }
-        if (how == BlockReading::PictureGrey) {
-            RenderGreyBlock(settings, b, width, textured, stream.Work);
+        if (how == BlockReading::PictureGrey && textured) {
+            RenderSirdsSourceRowsFrom8(settings, b.Grey.data(), width, b.Count, first,
+                                       b.Sources.data(), stream.Work);
+        } else if (how == BlockReading::PictureGrey) {
+            RenderSirdsRowsFrom8(settings, b.Grey.data(), width, b.Count, first, b.Dots.data(),
+                                 stream.Work);
         } else if (textured) {
             RenderSirdsSourceRows(settings, b.Depth.data(), width, b.Count, first, b.Sources.data(),
                                   stream.Work);
