@@ -19,10 +19,10 @@
 // from block to block, so a block costs little to start; two blocks are held, one read while the
 // other is rendered, and fewer rows a thread wait more often on the slowest, on a busy machine
 // most), but never more than this many bytes unless that leaves less than a row a thread. One
-// thread renders, reads and writes in turn and never waits, so it takes the fewest rows, for the
+// thread renders, reads and writes in turn and never waits, so it takes a row at a time, for the
 // least memory.
 constexpr int SirdsBlockRowsEach = 8;
-constexpr int SirdsBlockRowsAlone = 3;
+constexpr int SirdsBlockRowsAlone = 1;
 constexpr int64_t SirdsBlockBytes = 4 << 20;
 
 int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
@@ -255,10 +255,14 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
     const int width = stream.Width, rows = stream.Rows, block = stream.Block;
     const int threads = stream.Threads;
     const bool textured = paint.Tile != nullptr, rgb = paint.Rgb;
-    // Each output column shows the source pixel under its middle (nearest neighbour).
-    std::vector<int> columnOf(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        columnOf[static_cast<size_t>(x)] = NearestSourceIndex(x, source.Width, width);
+    const BlockReading how = !source.Picture || source.Width != width ? BlockReading::Scaled
+                             : threads > 1 && source.Reader.Form == PngRowForm::Grey8
+                                 ? BlockReading::PictureGrey
+                                 : BlockReading::PictureDepth;
+    // Scaled, each output column shows the source pixel under its middle (nearest neighbour).
+    std::vector<int> columnOf(how == BlockReading::Scaled ? static_cast<size_t>(width) : 0);
+    for (size_t x = 0; x < columnOf.size(); ++x) {
+        columnOf[x] = NearestSourceIndex(static_cast<int>(x), source.Width, width);
     }
     if (Outcome failed = WriteGuideRows(settings, width, paint, sink)) return failed;
     const auto writeBlock = [&](const SirdsBlock& b, std::vector<uint8_t>& indices,
@@ -266,10 +270,6 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
         why = WriteBlockRows(b, width, paint, sink, indices, colours);
         return !why;
     };
-    const BlockReading how = !source.Picture || source.Width != width ? BlockReading::Scaled
-                             : threads > 1 && source.Reader.Form == PngRowForm::Grey8
-                                 ? BlockReading::PictureGrey
-                                 : BlockReading::PictureDepth;
     if (how == BlockReading::PictureGrey) {
         for (SirdsBlock& b : stream.Blocks) b.Grey.resize(b.Depth.size());
     }

@@ -37,8 +37,7 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source) {
         } else {
             source.Grey16.resize(static_cast<size_t>(source.Width));
         }
-        source.Row.resize(static_cast<size_t>(source.Width));
-        return std::nullopt;
+        return std::nullopt;  // Row is made when it is first asked for
     }
     // As the drawing file's reader tells one: its size and its block's two header words.
     std::vector<uint8_t> bytes(DrawingFileSize);
@@ -80,6 +79,7 @@ Outcome DepthSourceRow(DepthSource& source, int y) {
         for (int x = 0; x < source.Width; ++x) source.Row[x] = source.ColorDepth[colors[x]];
     } else {
         if (Outcome failed = DepthSourcePictureRow(source, y)) return failed;
+        source.Row.resize(static_cast<size_t>(source.Width));
         if (source.Reader.Form == PngRowForm::Grey8) {
             SirdsDepthFrom8(source.Grey8.data(), source.Width, source.Row.data());
         } else {

@@ -26,7 +26,7 @@ struct DepthSource {
     PictureRowReader Reader;
     std::vector<uint8_t> Grey8;
     std::vector<uint16_t> Grey16;
-    std::vector<float> Row;  // the depth of row Held
+    std::vector<float> Row;  // the depth of row Held (a picture's made at the first row asked for)
     int Held = -1;
 };
 
