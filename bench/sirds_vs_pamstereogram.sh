@@ -14,8 +14,8 @@
 # `quorvantis-render decode --min-sep 100 --max-sep 125`, whose grey g means the separation
 # 125 - g * 25 / 255. A pixel counts when both eyes see it (no nearer surface crosses either ray,
 # by the true map) and it is more than 66 columns from either side and 3 rows from the top and the
-# bottom (where the decoder cannot judge); about 150 rows evenly spaced are counted, every row at
-# 1600 wide. "within" is the share of those pixels decoded within half a pixel of
+# bottom (where the decoder cannot judge), on rows evenly spaced, at least 150 of them (every
+# second row at 1600 wide, every thirteenth at 8000). "within" is the share of those pixels decoded within half a pixel of
 # s(z) = round((1 - 0.333 z) 250 / (2 - 0.333 z)); "echo" the share decoded within half a pixel of
 # another separation that the map holds and not of their own; "exact" the share within half a
 # pixel of the separation before rounding, (1 - 0.333 z) 250 / (2 - 0.333 z), which oversampling
