@@ -192,6 +192,7 @@ for ((i = 0; i < runs; i++)); do
   run_into o4all "$work/out.pbm" "${ours[@]}" --format pbm
   run_into o1t1pam "$work/out.pam" "${ours[@]}" --format pam --threads 1 --oversample 1
   run_into o4t1pam "$work/out.pam" "${ours[@]}" --format pam --threads 1
+  # shellcheck disable=SC2016  # $1 is the inner shell's: the map handed to it
   run_into pngpeer "$work/peer.png" bash -c 'pngtopam "$1" | pamstereogram -dpi=100 -eyesep=2.5 \
     -depth=0.333 -randomseed=1 -quiet | pnmtopng' pipeline "$work/map.png"
   run_into pngours "$work/out.png" "$render" sirds "$work/map.png" - --format png "${geometry[@]}" --seed 1 \
