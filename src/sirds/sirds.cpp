@@ -403,6 +403,38 @@ static void FollowPixel(const int32_t* same, uint32_t* ends, int x, int k, uint3
     }
 }
 
+// The pixels of one group, from `group` to `end` (exclusive), worked right to left, each standing
+// for one of its k samples (K of them; k when K is 0), the place of the group's run i of two
+// pixels being bits 4i..4i+3 of `order`: see RenderSirdsSourceRow. A function of its own, kept
+// out of the row's loop, so that what the pixel loop holds stays in registers.
+template <int K>
+[[gnu::noinline]] static void StandGroup(const int32_t* same, uint32_t* ends, int32_t* source,
+                                         int group, int end, uint64_t order, int k) {
+    constexpr int Run = 2;
+    if constexpr (K > 0) k = K;
+    const uint32_t places = (uint32_t{1} << k) - 1;
+    for (int x = end - 1; x >= group; --x) {
+        const int first = x * k;
+        const auto run = static_cast<unsigned>(x - group) / Run;
+        const int phase = static_cast<int>(order >> (4 * run) & 15);
+        uint32_t linked, met;
+        FollowPixel<K>(same, ends, x, k, linked, met);
+        const uint32_t choice = met != 0 ? met : linked;
+        if (choice == 0) {
+            ends[first + phase] |= StoodFor;
+            source[x] = x;  // the pixel's own dot
+            continue;
+        }
+        // The first of the chosen samples from the pixel's place on, round the pixel.
+        const uint32_t turned = ((choice >> phase) | (choice << (k - phase))) & places;
+        int offset = phase + std::countr_zero(turned);
+        offset -= k & -static_cast<int>(offset >= k);  // round the pixel, without a branch
+        const int32_t t = first + offset;
+        source[x] = static_cast<int32_t>(ends[t]);
+        ends[t] |= StoodFor;
+    }
+}
+
 SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width, int y,
                                 int32_t* source, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
@@ -444,7 +476,6 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
     const uint32_t rowSeed = RowSeed(0x5EEDu, y);
     constexpr int Run = 2;
     const int span = Run * k;
-    const uint32_t places = (uint32_t{1} << k) - 1;
     for (int group = (width - 1) / span * span; group >= 0; group -= span) {
         // The group's order, place i in bits 4i..4i+3 (k is at most 16): a shuffle, each swap
         // drawn from the group and the step.
@@ -455,27 +486,11 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
             const uint64_t differ = ((order >> (4 * i)) ^ (order >> (4 * j))) & 15;
             order ^= differ << (4 * i) | differ << (4 * j);
         }
-        for (int x = std::min(width, group + span) - 1; x >= group; --x) {
-            const int first = x * k;
-            const int phase = static_cast<int>(order >> (4 * ((x - group) / Run)) & 15);
-            uint32_t linked, met;
-            if (k == 4)  // the default, its loop unrolled
-                FollowPixel<4>(same, ends, x, 4, linked, met);
-            else
-                FollowPixel<0>(same, ends, x, k, linked, met);
-            const uint32_t choice = met != 0 ? met : linked;
-            if (choice == 0) {
-                ends[first + phase] |= StoodFor;
-                source[x] = x;  // the pixel's own dot
-                continue;
-            }
-            // The first of the chosen samples from the pixel's place on, round the pixel.
-            const uint32_t turned = ((choice >> phase) | (choice << (k - phase))) & places;
-            int offset = phase + std::countr_zero(turned);
-            offset -= k & -static_cast<int>(offset >= k);  // round the pixel, without a branch
-            const int32_t t = first + offset;
-            source[x] = static_cast<int32_t>(ends[t]);
-            ends[t] |= StoodFor;
+        const int end = std::min(width, group + span);
+        if (k == 4) {  // the default, its loops unrolled
+            StandGroup<4>(same, ends, source, group, end, order, 4);
+        } else {
+            StandGroup<0>(same, ends, source, group, end, order, k);
         }
     }
     return SirdsError::None;
