@@ -5,6 +5,13 @@
 #   run_once KEY COMMAND...   runs the command once under /usr/bin/time (its output thrown away)
 #                             and keeps "cpu wall peak" for KEY: CPU seconds (user + system),
 #                             wall seconds, peak resident kilobytes
+#   run_into KEY FILE COMMAND...
+#                             the same with the command's standard output written to FILE, as a
+#                             user's "> FILE", and its times to the tenth of a millisecond: the
+#                             CPU the kernel counts for the process and all it waited for (a
+#                             shell's pipeline too), which GNU time prints rounded to 10 ms; the
+#                             peak as GNU time gives it (the largest process's), since it starts
+#                             the command from its own small process
 #   medians KEY               prints the medians of what KEY kept: "cpu wall peak"
 #
 #   start_bench RUNS [BUILD_DIR [RUNS]]
@@ -38,6 +45,34 @@ run_once() {  # key command...
     exit 1
   }
   awk '{ printf "%.3f %.3f %d\n", $1 + $2, $3, $4 }' "$work/time" >>"$work/$key.runs"
+}
+
+run_into() {  # key file command...
+  local key=$1 file=$2
+  shift 2
+  python3 - "$file" "$work/peak" /usr/bin/time -o "$work/peak" -f %M "$@" >>"$work/$key.runs" <<'EOF' || {
+import os, sys, time
+out = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+peak = sys.argv.pop(2)
+null = os.open(os.devnull, os.O_WRONLY)
+start = time.perf_counter()
+pid = os.fork()
+if pid == 0:
+    os.dup2(out, 1)
+    os.dup2(null, 2)
+    try:
+        os.execvp(sys.argv[2], sys.argv[2:])
+    finally:
+        os._exit(127)
+_, status, usage = os.wait4(pid, 0)
+wall = time.perf_counter() - start
+if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+    sys.exit(1)
+print('%.4f %.4f %d' % (usage.ru_utime + usage.ru_stime, wall, int(open(peak).read().split()[-1])))
+EOF
+    echo "failed: $*" >&2
+    exit 1
+  }
 }
 
 medians() {  # key

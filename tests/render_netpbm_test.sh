@@ -151,7 +151,8 @@ done
 # "COMMAND|INPUT|FORMATS it can be written in|FORMATS that cannot hold it"
 outputs=(
     "sirds --seed 1|grey8.pgm|pbm pgm ppm pam|"
-    "sirds --seed 1 --width 203|grey8.pgm|pbm pam|"
+    "sirds --seed 1 --width 203 --oversample 1|grey8.pgm|pbm pgm ppm pam|"
+    "sirds --seed 1 --pattern bw.pbm --no-guide --width 203|grey8.pgm|pbm pgm ppm pam|"
     "sirds --seed 1 --colors 16|grey8.pgm|ppm pam|pbm pgm"
     "sirds --seed 1 --pattern colour.ppm|grey8.pgm|ppm pam|pbm pgm"
     "sirds --seed 1 --pattern grey4.pgm --no-guide|grey8.pgm|pgm ppm pam|pbm"

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "sirds/sirds.h"
@@ -230,23 +231,37 @@ TEST(SirdsLinks, LinksWorkedOutByRunsAreThePlainOnesAtEveryScale) {
     }
 }
 
+// Whole pixels against the plain links of the depth the engine gives each value (SirdsDepth): for
+// either viewing, either way of reading the depth, and values outside 0..1 or not numbers among
+// the hills' (which the engine takes as they come, a row at a time, each pixel its own sample).
 TEST(SirdsRender, OversamplingOnceIsTheWholePixelPicture) {
     constexpr int Width = 640, Height = 60;
-    const std::vector<float> depth = Hills(Width, Height);
-    SirdsSettings settings;
-    settings.Oversample = 1;
-    settings.Seed = 99;
-    const std::vector<uint8_t> out = Render(settings, depth, Width, 4);
-    for (int y = 0; y < Height; ++y) {
-        const size_t offset = static_cast<size_t>(y) * Width;
-        const std::vector<uint8_t> expected =
-            WholePixelRow(settings, depth.data() + offset, Width, y);
-        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + offset))
-            << "row " << y;
+    std::vector<float> depth = Hills(Width, Height);
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.5f,  -0.0f,     1.5f,
+                         std::numeric_limits<float>::infinity(),  1e-30f, 0.9999999f};
+    for (size_t i = 0; i < depth.size(); i += 37) depth[i] = odd[i / 37 % std::size(odd)];
+    for (const auto& [crossEyed, invert] : {std::pair{false, false}, std::pair{true, false},
+                                            std::pair{false, true}, std::pair{true, true}}) {
+        SirdsSettings settings;
+        settings.Oversample = 1;
+        settings.Seed = 99;
+        settings.CrossEyed = crossEyed;
+        settings.InvertDepth = invert;
+        const std::vector<uint8_t> out = Render(settings, depth, Width, 4);
+        std::vector<float> z(Width);
+        for (int y = 0; y < Height; ++y) {
+            const size_t offset = static_cast<size_t>(y) * Width;
+            for (int x = 0; x < Width; ++x) {
+                z[x] = static_cast<float>(SirdsDepth(settings, depth[offset + x]));
+            }
+            const std::vector<uint8_t> expected = WholePixelRow(settings, z.data(), Width, y);
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + offset))
+                << "row " << y << ", crossed " << crossEyed << ", inverted " << invert;
+        }
+        // The default oversampling is a different picture of the same map.
+        settings.Oversample = 4;
+        EXPECT_NE(Render(settings, depth, Width, 4), out);
     }
-    // The default oversampling is a different picture of the same map.
-    settings.Oversample = 4;
-    EXPECT_NE(Render(settings, depth, Width, 4), out);
 }
 
 // The correlation of each pixel with its right neighbour over the columns [x0, x1) of a picture,
@@ -312,6 +327,30 @@ TEST(SirdsRender, DepthInputIsInvertedByTheFlagAndByCrossedEyes) {
     }
 }
 
+// The dots of N colours are the row's draws u times N, floored: for a power of two the draws' top
+// bits, the dots of 256 colours shifted down; for any other N between the floors of the least and
+// the most that a draw of that 256-colour dot can give.
+TEST(SirdsDots, NColoursAreTheSameDrawsTimesN) {
+    constexpr int Width = 5000;
+    SirdsSettings settings;
+    settings.Seed = 11;
+    settings.Colors = 256;
+    std::vector<uint8_t> fine(Width), dots(Width);
+    SirdsRowDots(settings, 3, Width, fine.data());
+    for (int n : {2, 4, 16, 128, 3, 7, 100, 255}) {
+        settings.Colors = n;
+        SirdsRowDots(settings, 3, Width, dots.data());
+        for (int x = 0; x < Width; ++x) {
+            const int least = fine[x] * n / 256, most = ((fine[x] + 1) * n - 1) / 256;
+            ASSERT_GE(dots[x], least) << n << " colours, pixel " << x;
+            ASSERT_LE(dots[x], most) << n << " colours, pixel " << x;
+            if ((n & (n - 1)) == 0) {
+                ASSERT_EQ(dots[x], least) << n << " colours, pixel " << x;
+            }
+        }
+    }
+}
+
 TEST(SirdsDots, NColoursAreTheFirstNOfAPaletteOfDifferentColours) {
     const SirdsColor black = SirdsPalette(0), white = SirdsPalette(1);
     EXPECT_EQ(black.R + black.G + black.B, 0);
@@ -341,6 +380,40 @@ TEST(SirdsDots, NColoursAreTheFirstNOfAPaletteOfDifferentColours) {
         std::vector<uint8_t> next(Width);
         SirdsRowDots(settings, 8, Width, next.data());
         EXPECT_NE(next, dots) << n << " colours";
+    }
+}
+
+// Rows of 8-bit depth, made depth by the threads that render them, give the bytes of the depth
+// SirdsDepthFrom8 makes of them, dots or sources, whole pixels or oversampled, on any number of
+// threads.
+TEST(SirdsRender, RowsFrom8BitDepthAreTheRowsOfTheirDepth) {
+    constexpr int Width = 500, Height = 30;
+    const std::vector<float> hills = Hills(Width, Height);
+    std::vector<uint8_t> values(hills.size());
+    for (size_t i = 0; i < hills.size(); ++i) values[i] = static_cast<uint8_t>(hills[i] * 255);
+    std::vector<float> depth(values.size());
+    SirdsDepthFrom8(values.data(), static_cast<int>(values.size()), depth.data());
+    for (const auto& [oversample, threads] :
+         {std::pair{1, 1}, std::pair{4, 1}, std::pair{4, 5}, std::pair{3, 8}}) {
+        SirdsSettings settings;
+        settings.Oversample = oversample;
+        settings.Seed = 4;
+        SirdsRowsWork work(threads);
+        std::vector<uint8_t> want(values.size()), got(values.size());
+        std::vector<int32_t> wantSources(values.size()), gotSources(values.size());
+        ASSERT_EQ(RenderSirdsRows(settings, depth.data(), Width, Height, 9, want.data(), work),
+                  SirdsError::None);
+        ASSERT_EQ(RenderSirdsRowsFrom8(settings, values.data(), Width, Height, 9, got.data(), work),
+                  SirdsError::None);
+        EXPECT_EQ(got, want) << "oversample " << oversample << ", threads " << threads;
+        ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), Width, Height, 9,
+                                        wantSources.data(), work),
+                  SirdsError::None);
+        ASSERT_EQ(RenderSirdsSourceRowsFrom8(settings, values.data(), Width, Height, 9,
+                                             gotSources.data(), work),
+                  SirdsError::None);
+        EXPECT_EQ(gotSources, wantSources)
+            << "oversample " << oversample << ", threads " << threads;
     }
 }
 

@@ -14,10 +14,9 @@ struct RandomSource {
 
 void SeedRandom(RandomSource& source, uint32_t seed);
 
-// A draw from a source never seeded runs as seed 0. Here in the header so that the engines that
-// draw a dot a pixel have it inline.
-inline double NextRandom(RandomSource& source) {
-    if (!source.Seeded) SeedRandom(source, 0);
+// The next 64 bits of a source, which must be seeded: the step every draw is made of, here in the
+// header so that the engines that draw a dot a pixel have it inline.
+inline uint64_t NextRandomBits(RandomSource& source) {
     const auto rotateLeft = [](uint64_t v, int k) { return (v << k) | (v >> (64 - k)); };
     uint64_t* s = source.State;
     const uint64_t result = rotateLeft(s[1] * 5, 7) * 9;
@@ -28,5 +27,12 @@ inline double NextRandom(RandomSource& source) {
     s[0] ^= s[3];
     s[2] ^= t;
     s[3] = rotateLeft(s[3], 45);
-    return static_cast<double>(result >> 11) * 0x1.0p-53;
+    return result;
+}
+
+// A draw: the top 53 bits of the next 64 as a real number in [0, 1). A draw from a source never
+// seeded runs as seed 0.
+inline double NextRandom(RandomSource& source) {
+    if (!source.Seeded) SeedRandom(source, 0);
+    return static_cast<double>(NextRandomBits(source) >> 11) * 0x1.0p-53;
 }

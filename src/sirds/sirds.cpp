@@ -3,10 +3,12 @@
 #include "sirds/sirds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -126,11 +128,22 @@ static uint32_t RowSeed(uint32_t seed, int y) {
 }
 
 void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots) {
-    RandomSource source;
-    SeedRandom(source, RowSeed(settings.Seed, y));
+    RandomSource seeded;
+    SeedRandom(seeded, RowSeed(settings.Seed, y));
+    // The source is a copy held here, so that its state stays in registers while the dots, which
+    // the compiler must take to overlap anything, are stored.
+    RandomSource source = seeded;
     const int colors = std::clamp(settings.Colors, 2, MaxSirdsColors);
+    if (std::has_single_bit(static_cast<unsigned>(colors))) {
+        // A power of two: the draw times the colours, floored, is exactly the draw's top bits.
+        const int shift = 64 - std::countr_zero(static_cast<unsigned>(colors));
+        for (int x = 0; x < width; ++x)
+            dots[x] = static_cast<uint8_t>(NextRandomBits(source) >> shift);
+        return;
+    }
     for (int x = 0; x < width; ++x) {
-        const int c = static_cast<int>(NextRandom(source) * colors);
+        const double draw = static_cast<double>(NextRandomBits(source) >> 11) * 0x1.0p-53;
+        const int c = static_cast<int>(draw * colors);
         dots[x] = static_cast<uint8_t>(std::min(c, colors - 1));
     }
 }
@@ -243,12 +256,57 @@ void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, in
 
 // ---- Rendering ----
 
+// The links of a picture row into work.Same, Oversample samples a pixel: the row as runs of
+// equal depth, each pixel's depth held over its samples, linked by LinkRuns.
+static void LinkSirdsPixels(const SirdsSettings& settings, const float* depth, int width,
+                            SirdsRowWork& work) {
+    const int k = settings.Oversample;
+    const int samples = width * k;
+    work.Starts.resize(static_cast<size_t>(width) + 1);
+    work.Depth.resize(width);
+    float* z = work.Depth.data();
+    int32_t* starts = work.Starts.data();
+    // SirdsDepth in single precision, which gives the same values: 1 - v rounded to a float is
+    // one correctly rounded subtraction either way. Each pixel's depth is written in turn and kept
+    // (the run count moved on) only where it differs from the run before, which is held here
+    // rather than read back (NaN at first, unlike any depth).
+    const bool flip = settings.InvertDepth != settings.CrossEyed;
+    int runs = 0;
+    float last = std::numeric_limits<float>::quiet_NaN();
+    for (int x = 0; x < width; ++x) {
+        const float v = depth[x];
+        float zx = v >= 0.0f ? std::min(v, 1.0f) : 0.0f;  // NaN as 0
+        if (flip) zx = 1.0f - zx;
+        z[runs] = zx;
+        starts[runs] = x * k;
+        runs += static_cast<int>(zx != last);
+        last = zx;
+    }
+    starts[runs] = samples;
+    work.Same.resize(samples);
+    work.LeftReach.resize(static_cast<size_t>(runs));
+    work.RightReach.resize(static_cast<size_t>(runs));
+    LinkRuns(settings, starts, z, runs, k, work.Same.data(), work.LeftReach.data(),
+             work.RightReach.data());
+}
+
 // A row of dots is the row of sources with each pixel's dot put in: a pixel takes the colour of
 // the pixel its chain of links ends at.
 SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int width, int y,
                           uint8_t* out, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
+    if (settings.Oversample == 1) {
+        // Whole pixels: each pixel's colour is its own dot or, worked right to left, the colour
+        // its partner on the right has already taken, with no row of sources between.
+        LinkSirdsPixels(settings, depth, width, work);
+        SirdsRowDots(settings, y, width, out);
+        const int32_t* same = work.Same.data();
+        for (int x = width - 1; x >= 0; --x) {
+            if (same[x] != x) out[x] = out[same[x]];
+        }
+        return SirdsError::None;
+    }
     work.Sources.resize(static_cast<size_t>(width));
     RenderSirdsSourceRow(settings, depth, width, y, work.Sources.data(), work);
     work.Dots.resize(width);
@@ -263,16 +321,41 @@ SirdsRowsWork::SirdsRowsWork(int threads)
 
 SirdsRowsWork::~SirdsRowsWork() = default;
 
+// Runs row(r, work) for every row r below `rows` on the crew's threads, each with its own
+// SirdsRowWork, every thread taking the next row that none has taken yet: a thread that the machine
+// holds back delays the block by the row it is on, not by a share of rows dealt to it.
+template <typename Row>
+static void ClaimSirdsRows(SirdsRowsWork& work, int rows, const Row& row) {
+    std::atomic<int> next{0};
+    RunOnSirdsCrew(*work.Crew, rows, [&](int share, int) {
+        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
+        for (int r = next.fetch_add(1, std::memory_order_relaxed); r < rows;
+             r = next.fetch_add(1, std::memory_order_relaxed)) {
+            row(r, mine);
+        }
+    });
+}
+
 SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
                            int firstY, uint8_t* out, SirdsRowsWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
-    RunOnSirdsCrew(*work.Crew, rows, [&](int share, int shares) {
-        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
-        for (int r = share; r < rows; r += shares) {
-            const size_t offset = static_cast<size_t>(r) * width;
-            RenderSirdsRow(settings, depth + offset, width, firstY + r, out + offset, mine);
-        }
+    ClaimSirdsRows(work, rows, [&](int r, SirdsRowWork& mine) {
+        const size_t offset = static_cast<size_t>(r) * width;
+        RenderSirdsRow(settings, depth + offset, width, firstY + r, out + offset, mine);
+    });
+    return SirdsError::None;
+}
+
+SirdsError RenderSirdsRowsFrom8(const SirdsSettings& settings, const uint8_t* values, int width,
+                                int rows, int firstY, uint8_t* out, SirdsRowsWork& work) {
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    ClaimSirdsRows(work, rows, [&](int r, SirdsRowWork& mine) {
+        const size_t offset = static_cast<size_t>(r) * width;
+        mine.Values.resize(static_cast<size_t>(width));
+        SirdsDepthFrom8(values + offset, width, mine.Values.data());
+        RenderSirdsRow(settings, mine.Values.data(), width, firstY + r, out + offset, mine);
     });
     return SirdsError::None;
 }
@@ -320,28 +403,45 @@ static void FollowPixel(const int32_t* same, uint32_t* ends, int x, int k, uint3
     }
 }
 
+// The pixels of one group, from `group` to `end` (exclusive), worked right to left, each standing
+// for one of its k samples (K of them; k when K is 0), the place of the group's run i of two
+// pixels being bits 4i..4i+3 of `order`: see RenderSirdsSourceRow. A function of its own, kept
+// out of the row's loop, so that what the pixel loop holds stays in registers.
+template <int K>
+[[gnu::noinline]] static void StandGroup(const int32_t* same, uint32_t* ends, int32_t* source,
+                                         int group, int end, uint64_t order, int k) {
+    constexpr int Run = 2;
+    if constexpr (K > 0) k = K;
+    const uint32_t places = (uint32_t{1} << k) - 1;
+    for (int x = end - 1; x >= group; --x) {
+        const int first = x * k;
+        const auto run = static_cast<unsigned>(x - group) / Run;
+        const int phase = static_cast<int>(order >> (4 * run) & 15);
+        uint32_t linked, met;
+        FollowPixel<K>(same, ends, x, k, linked, met);
+        const uint32_t choice = met != 0 ? met : linked;
+        if (choice == 0) {
+            ends[first + phase] |= StoodFor;
+            source[x] = x;  // the pixel's own dot
+            continue;
+        }
+        // The first of the chosen samples from the pixel's place on, round the pixel.
+        const uint32_t turned = ((choice >> phase) | (choice << (k - phase))) & places;
+        int offset = phase + std::countr_zero(turned);
+        offset -= k & -static_cast<int>(offset >= k);  // round the pixel, without a branch
+        const int32_t t = first + offset;
+        source[x] = static_cast<int32_t>(ends[t]);
+        ends[t] |= StoodFor;
+    }
+}
+
 SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width, int y,
                                 int32_t* source, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
     const int k = settings.Oversample;
     const int samples = width * k;
-    // The row as runs of equal depth, each pixel's depth held over its K samples.
-    work.Starts.resize(static_cast<size_t>(width) + 1);
-    work.Depth.resize(width);
-    int runs = 0;
-    for (int x = 0; x < width; ++x) {
-        const auto z = static_cast<float>(SirdsDepth(settings, depth[x]));
-        if (runs > 0 && work.Depth[runs - 1] == z) continue;
-        work.Starts[runs] = x * k;
-        work.Depth[runs++] = z;
-    }
-    work.Starts[runs] = samples;
-    work.Same.resize(samples);
-    work.LeftReach.resize(static_cast<size_t>(runs));
-    work.RightReach.resize(static_cast<size_t>(runs));
-    LinkRuns(settings, work.Starts.data(), work.Depth.data(), runs, k, work.Same.data(),
-             work.LeftReach.data(), work.RightReach.data());
+    LinkSirdsPixels(settings, depth, width, work);
 
     // With one sample a pixel the row is the whole-pixel picture: worked right to left, each
     // pixel's partner on the right has its source already and the pixel takes it at once.
@@ -376,7 +476,6 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
     const uint32_t rowSeed = RowSeed(0x5EEDu, y);
     constexpr int Run = 2;
     const int span = Run * k;
-    const uint32_t places = (uint32_t{1} << k) - 1;
     for (int group = (width - 1) / span * span; group >= 0; group -= span) {
         // The group's order, place i in bits 4i..4i+3 (k is at most 16): a shuffle, each swap
         // drawn from the group and the step.
@@ -387,27 +486,11 @@ SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* dept
             const uint64_t differ = ((order >> (4 * i)) ^ (order >> (4 * j))) & 15;
             order ^= differ << (4 * i) | differ << (4 * j);
         }
-        for (int x = std::min(width, group + span) - 1; x >= group; --x) {
-            const int first = x * k;
-            const int phase = static_cast<int>(order >> (4 * ((x - group) / Run)) & 15);
-            uint32_t linked, met;
-            if (k == 4)  // the default, its loop unrolled
-                FollowPixel<4>(same, ends, x, 4, linked, met);
-            else
-                FollowPixel<0>(same, ends, x, k, linked, met);
-            const uint32_t choice = met != 0 ? met : linked;
-            if (choice == 0) {
-                ends[first + phase] |= StoodFor;
-                source[x] = x;  // the pixel's own dot
-                continue;
-            }
-            // The first of the chosen samples from the pixel's place on, round the pixel.
-            const uint32_t turned = ((choice >> phase) | (choice << (k - phase))) & places;
-            int offset = phase + std::countr_zero(turned);
-            offset -= k & -static_cast<int>(offset >= k);  // round the pixel, without a branch
-            const int32_t t = first + offset;
-            source[x] = static_cast<int32_t>(ends[t]);
-            ends[t] |= StoodFor;
+        const int end = std::min(width, group + span);
+        if (k == 4) {  // the default, its loops unrolled
+            StandGroup<4>(same, ends, source, group, end, order, 4);
+        } else {
+            StandGroup<0>(same, ends, source, group, end, order, k);
         }
     }
     return SirdsError::None;
@@ -417,13 +500,24 @@ SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* dep
                                  int rows, int firstY, int32_t* source, SirdsRowsWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
-    RunOnSirdsCrew(*work.Crew, rows, [&](int share, int shares) {
-        SirdsRowWork& mine = work.Shares[static_cast<size_t>(share)];
-        for (int r = share; r < rows; r += shares) {
-            const size_t offset = static_cast<size_t>(r) * width;
-            RenderSirdsSourceRow(settings, depth + offset, width, firstY + r, source + offset,
-                                 mine);
-        }
+    ClaimSirdsRows(work, rows, [&](int r, SirdsRowWork& mine) {
+        const size_t offset = static_cast<size_t>(r) * width;
+        RenderSirdsSourceRow(settings, depth + offset, width, firstY + r, source + offset, mine);
+    });
+    return SirdsError::None;
+}
+
+SirdsError RenderSirdsSourceRowsFrom8(const SirdsSettings& settings, const uint8_t* values,
+                                      int width, int rows, int firstY, int32_t* source,
+                                      SirdsRowsWork& work) {
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    ClaimSirdsRows(work, rows, [&](int r, SirdsRowWork& mine) {
+        const size_t offset = static_cast<size_t>(r) * width;
+        mine.Values.resize(static_cast<size_t>(width));
+        SirdsDepthFrom8(values + offset, width, mine.Values.data());
+        RenderSirdsSourceRow(settings, mine.Values.data(), width, firstY + r, source + offset,
+                             mine);
     });
     return SirdsError::None;
 }
@@ -436,7 +530,6 @@ SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* dep
     SirdsRowsWork work(std::min(SirdsThreadCount(threads), std::max(rows, 1)));
     return RenderSirdsSourceRows(settings, depth, width, rows, firstY, source, work);
 }
-
 
 // The separation of the background: the input's far value (0, or 1 for an input darker nearer),
 // on whichever plane the viewing puts it.

@@ -102,6 +102,7 @@ struct SirdsRowWork {
     std::vector<double> RightReach;  // and the runs from each run on
     std::vector<int32_t> Sources;    // the pixel each output pixel's colour comes from
     std::vector<uint32_t> Ends;      // the pixel each sample's chain ends in, and if stood for
+    std::vector<float> Values;       // a row's depth made from 8-bit values
 };
 
 // The links of one row of depth z (already mapped by SirdsDepth), `scale` samples a pixel: for
@@ -150,6 +151,10 @@ struct SirdsRowsWork {
 // RenderSirdsRows and RenderSirdsSourceRows on the threads of `work`: the same bytes.
 SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
                            int firstY, uint8_t* out, SirdsRowsWork& work);
+// The same from rows of 8-bit depth values (v / 255, as SirdsDepthFrom8 makes them), each row made
+// depth by the thread that renders it: the same bytes as from that depth.
+SirdsError RenderSirdsRowsFrom8(const SirdsSettings& settings, const uint8_t* values, int width,
+                                int rows, int firstY, uint8_t* out, SirdsRowsWork& work);
 
 // ---- Textures ----
 
@@ -166,6 +171,9 @@ SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* dep
                                  int rows, int firstY, int32_t* source, int threads);
 SirdsError RenderSirdsSourceRows(const SirdsSettings& settings, const float* depth, int width,
                                  int rows, int firstY, int32_t* source, SirdsRowsWork& work);
+SirdsError RenderSirdsSourceRowsFrom8(const SirdsSettings& settings, const uint8_t* values,
+                                      int width, int rows, int firstY, int32_t* source,
+                                      SirdsRowsWork& work);
 // The width a texture tile is stretched to across the picture: the separation of the background
 // (the input's far value: 0, or 1 with InvertDepth; on the far plane, or the near plane for
 // crossed eyes), so the background repeats the tile exactly once each separation.

@@ -1,7 +1,8 @@
 // The engine's own helper for working on rows in parallel (used by its renderer and decoder; the
 // companion takes only SirdsThreadCount, for the number of threads its pipeline plans for): rows
-// are dealt out in a fixed interleave, share k taking rows k, k + n, k + 2n..., and every row is a
-// pure function of its inputs, so the bytes do not depend on how many threads there are or in
+// are dealt out among the shares, in a fixed interleave (share k taking rows k, k + n, k + 2n...)
+// or each share taking the next row none has taken, and every row is a pure function of its
+// inputs, so the bytes do not depend on how many threads there are, which takes which row, or in
 // which order they finish. An exception thrown by the work on any thread (std::bad_alloc, when
 // memory runs out) is carried to the caller once every share has ended, never left to end the
 // process.

@@ -357,9 +357,7 @@ Outcome DepthPair(const RenderOptions& options) {
         if (Outcome failed = WritePairRow(writer, left.data(), right.data())) return failed;
         above = depth;
     }
-    if (source.Picture) {
-        if (Outcome failed = FinishPictureRead(source.Reader)) return failed;
-    }
+    if (Outcome failed = FinishDepthSource(source)) return failed;
     if (pictured) {
         if (Outcome failed = FinishPictureRead(image)) return failed;
     }

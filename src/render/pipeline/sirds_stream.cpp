@@ -10,9 +10,12 @@
 
 // The rows of depth rendered at once: a few for each thread (the threads and their work are kept
 // from block to block, so a block costs little to start; two blocks are held, one read while the
-// other is rendered, and fewer rows a thread wait more often on the slowest), but never more than
-// this many bytes unless that leaves less than a row a thread.
-constexpr int SirdsBlockRowsEach = 3;
+// other is rendered, and fewer rows a thread wait more often on the slowest, on a busy machine
+// most), but never more than this many bytes unless that leaves less than a row a thread. One
+// thread renders, reads and writes in turn and never waits, so it takes a row at a time, for the
+// least memory.
+constexpr int SirdsBlockRowsEach = 8;
+constexpr int SirdsBlockRowsAlone = 1;
 constexpr int64_t SirdsBlockBytes = 4 << 20;
 
 int SirdsPictureRows(int width, int height, int outWidth, double pixelTall) {
@@ -54,9 +57,9 @@ SirdsStream::SirdsStream(int width, int rows, bool textured, int threads)
       Threads(SirdsThreadCount(threads)),
       Work(std::min(SirdsThreadCount(threads), rows)) {
     const int64_t rowBytes = int64_t{width} * (sizeof(float) + (textured ? sizeof(int32_t) : 1));
-    Block = static_cast<int>(
-        std::clamp<int64_t>(int64_t{SirdsBlockRowsEach} * Threads, 1,
-                            std::max<int64_t>(Threads, SirdsBlockBytes / rowBytes)));
+    Block = static_cast<int>(std::clamp<int64_t>(
+        Threads == 1 ? SirdsBlockRowsAlone : int64_t{SirdsBlockRowsEach} * Threads, 1,
+        std::max<int64_t>(Threads, SirdsBlockBytes / rowBytes)));
     for (SirdsBlock& b : Blocks) {
         b.Depth.resize(static_cast<size_t>(Block) * width);
         if (textured) {
@@ -116,19 +119,34 @@ static Outcome WriteBlockRows(const SirdsBlock& b, int width, const SirdsPaint& 
     return std::nullopt;
 }
 
-// Reads the depth rows of the block from row `first` of the picture's `rows` into b.Depth, each
-// output column showing the source's column columnOf[x]. Nothing else of b is touched: its rows
-// before may still be being written. Nothing or the failure.
+// How a block's depth is read. A picture as wide as the stereogram, every column its own, is read
+// as its grey straight into the block: with threads to spare its 8-bit rows as they are (into
+// b.Grey, made depth by the threads that render them, so that the one thread that reads does no
+// more than it must), else made depth as they come. Anything else goes through the source's row
+// of depth.
+enum class BlockReading { Scaled, PictureDepth, PictureGrey };
+
+// Reads the depth rows of the block from row `first` of the picture's `rows` into b.Depth (or
+// b.Grey), each output column showing the source's column columnOf[x]. Nothing else of b is
+// touched: its rows before may still be being written. Nothing or the failure.
 static Outcome ReadBlockDepth(SirdsBlock& b, int first, int count, int rows, int width,
-                              DepthSource& source, const std::vector<int>& columnOf) {
+                              DepthSource& source, const std::vector<int>& columnOf,
+                              BlockReading how) {
     for (int r = 0; r < count; ++r) {
         const int sourceRow = NearestSourceIndex(first + r, source.Height, rows);
-        if (Outcome failed = DepthSourceRow(source, sourceRow)) return failed;
-        float* out = b.Depth.data() + static_cast<size_t>(r) * width;
-        if (width == source.Width) {  // every column its own: a plain copy
-            std::copy(source.Row.begin(), source.Row.end(), out);
-        } else {
+        const size_t offset = static_cast<size_t>(r) * width;
+        if (how == BlockReading::Scaled) {
+            if (Outcome failed = DepthSourceRow(source, sourceRow)) return failed;
+            float* out = b.Depth.data() + offset;
             for (int x = 0; x < width; ++x) out[x] = source.Row[columnOf[x]];
+            continue;
+        }
+        if (how == BlockReading::PictureGrey) {
+            if (Outcome failed = source.ReadGreyRow(sourceRow, b.Grey.data() + offset)) {
+                return failed;
+            }
+        } else if (Outcome failed = source.ReadPictureRow(sourceRow, b.Depth.data() + offset)) {
+            return failed;
         }
     }
     return std::nullopt;
@@ -139,10 +157,14 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
     const int width = stream.Width, rows = stream.Rows, block = stream.Block;
     const int threads = stream.Threads;
     const bool textured = paint.Tile != nullptr, rgb = paint.Rgb;
-    // Each output column shows the source pixel under its middle (nearest neighbour).
-    std::vector<int> columnOf(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        columnOf[static_cast<size_t>(x)] = NearestSourceIndex(x, source.Width, width);
+    const BlockReading how = !source.Picture || source.Width != width ? BlockReading::Scaled
+                             : threads > 1 && source.ReadGreyRow
+                                 ? BlockReading::PictureGrey
+                                 : BlockReading::PictureDepth;
+    // Scaled, each output column shows the source pixel under its middle (nearest neighbour).
+    std::vector<int> columnOf(how == BlockReading::Scaled ? static_cast<size_t>(width) : 0);
+    for (size_t x = 0; x < columnOf.size(); ++x) {
+        columnOf[x] = NearestSourceIndex(static_cast<int>(x), source.Width, width);
     }
     if (Outcome failed = WriteGuideRows(settings, width, paint, sink)) return failed;
     const auto writeBlock = [&](const SirdsBlock& b, std::vector<uint8_t>& indices,
@@ -150,9 +172,12 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
         why = WriteBlockRows(b, width, paint, sink, indices, colours);
         return !why;
     };
+    if (how == BlockReading::PictureGrey) {
+        for (SirdsBlock& b : stream.Blocks) b.Grey.resize(b.Depth.size());
+    }
     const auto readBlock = [&](SirdsBlock& b, int first, Outcome& why) {
-        why =
-            ReadBlockDepth(b, first, std::min(block, rows - first), rows, width, source, columnOf);
+        why = ReadBlockDepth(b, first, std::min(block, rows - first), rows, width, source, columnOf,
+                             how);
         return !why;
     };
     // Blocks of rows, a few for each thread, rendered together and then written in order; the
@@ -179,7 +204,13 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
                 read = readBlock(*into, at, readError);
             });
         }
-        if (textured) {
+        if (how == BlockReading::PictureGrey && textured) {
+            RenderSirdsSourceRowsFrom8(settings, b.Grey.data(), width, b.Count, first,
+                                       b.Sources.data(), stream.Work);
+        } else if (how == BlockReading::PictureGrey) {
+            RenderSirdsRowsFrom8(settings, b.Grey.data(), width, b.Count, first, b.Dots.data(),
+                                 stream.Work);
+        } else if (textured) {
             RenderSirdsSourceRows(settings, b.Depth.data(), width, b.Count, first, b.Sources.data(),
                                   stream.Work);
         } else {

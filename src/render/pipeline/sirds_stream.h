@@ -4,8 +4,11 @@
 // dots or a texture tile. Memory does not grow with the picture's height.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,13 +42,36 @@ struct SirdsPaint {
 };
 SirdsPaint SirdsPaintOf(const SirdsSettings& settings, const TextureTile* tile);
 
+// Memory for a block's rows, left as it is when it is claimed rather than filled with zeros: every
+// row is written before it is read, so its pages are first touched by the threads that write them
+// instead of all by the one that claims them.
+template <typename T>
+struct RowsAllocator {
+    using value_type = T;
+    RowsAllocator() = default;
+    template <typename U>
+    RowsAllocator(const RowsAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return std::allocator<T>{}.allocate(n); }
+    void deallocate(T* p, size_t n) noexcept { std::allocator<T>{}.deallocate(p, n); }
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    friend bool operator==(const RowsAllocator&, const RowsAllocator&) { return true; }
+};
+template <typename T>
+using BlockRows = std::vector<T, RowsAllocator<T>>;
+
 // A block of the stereogram's rows on its way from the input to the output: Count rows from row
-// First, their depth and then, rendered, their dots or, with a texture, their sources.
+// First, their depth (read first as the picture's 8-bit grey, when it has the stereogram's width
+// and there are threads to make it depth) and then, rendered, their dots or, with a texture, their
+// sources.
 struct SirdsBlock {
     int First = 0, Count = 0;
-    std::vector<float> Depth;
-    std::vector<uint8_t> Dots;
-    std::vector<int32_t> Sources;
+    BlockRows<uint8_t> Grey;
+    BlockRows<float> Depth;
+    BlockRows<uint8_t> Dots;
+    BlockRows<int32_t> Sources;
 };
 
 // The threads and blocks of the pipeline for pictures of width x rows (the guide band besides),

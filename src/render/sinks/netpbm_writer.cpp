@@ -33,7 +33,7 @@ static size_t FileRowBytes(PictureFormat format, NetpbmKind kind, int width) {
 }
 
 // Rows are handed to the output in blocks of about this many bytes.
-constexpr size_t PendingBlock = 256 * 1024;
+constexpr size_t PendingBlock = 64 * 1024;
 
 static Outcome FlushPending(NetpbmRowWriter& writer) {
     std::string reason;
@@ -77,15 +77,20 @@ Outcome WriteNetpbmRow(NetpbmRowWriter& writer, const uint8_t* row) {
     uint8_t* out = writer.Row.data();
     if (writer.Format == PictureFormat::Pbm) {
         // Eight pixels a byte, leftmost in the highest bit, 1 black; the last byte padded with 0.
-        // Each byte is gathered from its pixels without a branch. A branch a pixel on random dots
-        // is guessed right only where the processor has learnt the row's repeats: along a long
-        // row, not along a short one, so a tall picture cost a third more than a wide one of the
-        // same pixels.
-        for (int at = 0, x = 0; x < width; ++at) {
-            const int end = std::min(width, x + 8), unused = x + 8 - end;
+        // Whole bytes first, each made at once from its eight pixels.
+        const int whole = width / 8;
+        for (int b = 0; b < whole; ++b) {
+            const uint8_t* p = row + 8 * b;
             unsigned bits = 0;
-            for (; x < end; ++x) bits = bits << 1 | static_cast<unsigned>(row[x] == 0);
-            out[at] = static_cast<uint8_t>(bits << unused);
+            for (int i = 0; i < 8; ++i) bits |= static_cast<unsigned>(p[i] == 0) << (7 - i);
+            out[b] = static_cast<uint8_t>(bits);
+        }
+        if (whole < static_cast<int>(writer.Row.size())) {
+            unsigned bits = 0;
+            for (int x = whole * 8; x < width; ++x) {
+                bits |= static_cast<unsigned>(row[x] == 0) << (7 - (x & 7));
+            }
+            out[whole] = static_cast<uint8_t>(bits);
         }
     } else if (writer.Kind == NetpbmKind::Bits && writer.Format == PictureFormat::Pam) {
         for (int x = 0; x < width; ++x) out[x] = row[x] != 0 ? 1 : 0;

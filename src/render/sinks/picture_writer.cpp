@@ -76,7 +76,14 @@ Outcome BeginPictureRows(PictureRowWriter& writer, const std::string& name, Pict
                             (kind == NetpbmKind::Rgb ? "a PPM, PAM or PNG" : "a PGM, PAM or PNG") +
                             " (--format or the output's name)");
     }
-    writer.Indexed = !rows.Palette.empty();
+    // Black and white are written from whether each index is black alone; where the picture's
+    // only black entry is index 0, as in the engine's palette, the indices go to the writer as
+    // they are.
+    bool blackIsZero = kind == NetpbmKind::Bits;
+    for (size_t i = 0; blackIsZero && i < rows.Palette.size(); ++i) {
+        blackIsZero = (rows.Palette[i].R == 0) == (i == 0);
+    }
+    writer.Indexed = !rows.Palette.empty() && !blackIsZero;
     writer.IndexedRgb = writer.Indexed && kind == NetpbmKind::Rgb;
     if (writer.Indexed) {
         // Each entry as the netpbm writer takes it: 0 for black, else its grey; or its RGB.

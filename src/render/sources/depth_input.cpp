@@ -21,7 +21,8 @@ struct DepthPictureRows {
     std::vector<uint16_t> Grey16;
 };
 
-static Outcome ReadDepthRow(DepthPictureRows& picture, int y, int width, float* depth) {
+// Reads the picture's rows in turn up to row y, into Grey8 or Grey16.
+static Outcome ReadGreysTo(DepthPictureRows& picture, int y) {
     const bool eight = picture.Reader.Form == PngRowForm::Grey8;
     while (picture.Reader.NextRow <= y) {
         if (Outcome failed = eight ? ReadPictureRow(picture.Reader, picture.Grey8.data())
@@ -29,6 +30,12 @@ static Outcome ReadDepthRow(DepthPictureRows& picture, int y, int width, float* 
             return failed;
         }
     }
+    return std::nullopt;
+}
+
+static Outcome ReadDepthRow(DepthPictureRows& picture, int y, int width, float* depth) {
+    const bool eight = picture.Reader.Form == PngRowForm::Grey8;
+    if (Outcome failed = ReadGreysTo(picture, y)) return failed;
     if (eight) {
         SirdsDepthFrom8(picture.Grey8.data(), width, depth);
     } else {
@@ -101,6 +108,13 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source, const Mod
             return ReadDepthRow(*picture, y, width, depth);
         };
         source.FinishPicture = [picture] { return FinishPictureRead(picture->Reader); };
+        if (picture->Reader.Form == PngRowForm::Grey8) {
+            source.ReadGreyRow = [picture](int y, uint8_t* grey) {
+                if (Outcome failed = ReadGreysTo(*picture, y)) return failed;
+                std::copy(picture->Grey8.begin(), picture->Grey8.end(), grey);
+                return Outcome();
+            };
+        }
         return std::nullopt;
     }
     // As the drawing file's reader tells one: its size and its block's two header words.

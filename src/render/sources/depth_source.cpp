@@ -1,6 +1,7 @@
 // Depth sources: a drawing's canvas, each colour a depth, or a picture's rows through its reader.
 #include "render/sources/depth_source.h"
 
+#include <algorithm>
 #include <utility>
 
 float DrawingColorDepth(uint8_t color) {

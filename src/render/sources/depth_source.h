@@ -29,6 +29,10 @@ struct DepthSource {
     // after the last row used, the rest of the picture read and checked. Set by the reader.
     std::function<Outcome(int y, float* depth)> ReadPictureRow;
     std::function<Outcome()> FinishPicture;
+    // An 8-bit picture's: its row y (never above the row read before) as the Width greys it
+    // holds, for the pipeline to make depth on the threads that render it. Set by the reader for
+    // pictures of no more than 8 bits only.
+    std::function<Outcome(int y, uint8_t* grey)> ReadGreyRow;
     std::vector<float> Row;  // the depth of row Held
     int Held = -1;
 };

@@ -338,9 +338,47 @@ static Outcome ReadNextRow(NetpbmRowReader& reader) {
     return std::nullopt;
 }
 
+// A raw row of one byte a pixel at maxval 255 (P5, or a PAM of depth 1), whose bytes are its
+// values as they are handed over: copied from the input straight into the row, a block at a
+// time. False with why when the data ends first.
+static bool CopyRawRow(NetpbmRowReader& reader, uint8_t* row, std::string& why) {
+    size_t need = static_cast<size_t>(reader.Width);
+    while (need > 0) {
+        if (reader.InputAt == reader.InputEnd) {
+            ReadStop stop;
+            const int c = NextByte(reader, stop);  // fills the input anew
+            if (c < 0) {
+                why = stop.Reason.empty() ? "the picture is cut short" : stop.Reason;
+                return false;
+            }
+            *row++ = static_cast<uint8_t>(c);
+            --need;
+            continue;
+        }
+        const size_t take = std::min(need, reader.InputEnd - reader.InputAt);
+        std::memcpy(row, reader.Input.data() + reader.InputAt, take);
+        reader.InputAt += take;
+        row += take;
+        need -= take;
+    }
+    return true;
+}
+
 Outcome ReadNetpbmRow(NetpbmRowReader& reader, uint8_t* row) {
     if (reader.Form != PngRowForm::Grey8) {
         return ReadFailure(reader.Name, "rows of 16 bits read into bytes");
+    }
+    if (reader.Depth == 1 && !reader.Plain && reader.MaxVal == 255 &&
+        reader.NextRow < reader.Height) {
+        std::string why;
+        if (!CopyRawRow(reader, row, why)) {
+            const Failure failure = NotReadable(reader, why);
+            EndNetpbmRead(reader);
+            reader.NextRow = reader.Height;
+            return failure;
+        }
+        ++reader.NextRow;
+        return std::nullopt;
     }
     if (Outcome failed = ReadNextRow(reader)) return failed;
     const size_t count = reader.Scaled.size();
