@@ -156,8 +156,20 @@ void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots
 // and the hidden-surface test are worked out once a run, and the test looks only at the runs
 // beside it, at each one's nearest sample to the point (the lowest place the ray passes over it).
 // `leftReach` and `rightReach` have room for `runs` entries.
+//
+//
+// A run's separation is worked out `fine` times as finely as the samples (1: in whole samples) and
+// drawn as the whole separation below it or the one above, in whole rows: a run whose separation
+// is s0 + f / fine links over s0 + 1 samples when the row's `level` (a fraction in 32-bit fixed
+// point) is below f / fine, and over s0 else. The caller spreads the levels of successive rows
+// evenly over 0..1, so that over any few rows the share linked over s0 + 1 is f / fine and the
+// mix is the finer separation. The mix goes down the columns rather than along the row because
+// along a row a point linked over s0 + 1 beside one linked over s0 shares a pixel with it, which
+// binds two neighbours to one colour, and as many such pairs as the mix changes would draw the dots
+// out into dashes; a row of one separation keeps its dots as fine as whole-pixel ones.
 static void LinkRuns(const SirdsSettings& settings, const int32_t* starts, const float* z, int runs,
-                     int scale, int32_t* same, double* leftReach, double* rightReach) {
+                     int scale, int fine, uint32_t level, int32_t* same, double* leftReach,
+                     double* rightReach) {
     const double mu = settings.DepthOfField;
     const double e = SirdsEyePixels(settings) * scale;
     const int samples = starts[runs];
@@ -182,7 +194,13 @@ static void LinkRuns(const SirdsSettings& settings, const int32_t* starts, const
     for (int i = 0; i < runs; ++i) {
         const int a = starts[i], b = starts[i + 1];
         const double zr = z[i];
-        const int s = SeparationAt(mu, e, zr);
+        // The separation in fine parts of a sample, s0 whole ones and f parts, taken as s0 + 1
+        // when the row's level lies below f / fine: level fine < f 2^32, in 64 bits.
+        const int fineSeparation = SeparationAt(mu, e * fine, zr);
+        const int s0 = fineSeparation / fine, f = fineSeparation - s0 * fine;
+        const int s =
+            s0 + static_cast<int>(static_cast<uint64_t>(level) * static_cast<unsigned>(fine) <
+                                  static_cast<uint64_t>(f) << 32);
         const int half = s / 2;
         // The points whose two pixels lie on the row.
         const int lo = std::max(a, half), hi = std::min(b, samples - s + half);
@@ -250,18 +268,21 @@ void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, in
     const int runs = static_cast<int>(depths.size());
     starts.push_back(samples);
     std::vector<double> leftReach(static_cast<size_t>(runs)), rightReach(leftReach.size());
-    LinkRuns(settings, starts.data(), depths.data(), runs, scale, same, leftReach.data(),
+    LinkRuns(settings, starts.data(), depths.data(), runs, scale, 1, 0, same, leftReach.data(),
              rightReach.data());
 }
 
 // ---- Rendering ----
 
-// The links of a picture row into work.Same, Oversample samples a pixel: the row as runs of
-// equal depth, each pixel's depth held over its samples, linked by LinkRuns.
-static void LinkSirdsPixels(const SirdsSettings& settings, const float* depth, int width,
+// The links of picture row y into work.Same, one a pixel: the row as runs of equal depth, linked
+// by LinkRuns with each run's separation worked out Oversample times as finely as the pixels and
+// drawn as the whole separation below it or above it by the row's level. The levels of rows
+// 0, 1, 2 ... start from one half and step by the golden ratio's fractional part round 0..1, which
+// leaves them as evenly spread over any few rows as any sequence can be, for every share at once.
+// They hang on y alone (not on Seed: the links of a depth row do not change with the dots put on
+// them).
+static void LinkSirdsPixels(const SirdsSettings& settings, const float* depth, int width, int y,
                             SirdsRowWork& work) {
-    const int k = settings.Oversample;
-    const int samples = width * k;
     work.Starts.resize(static_cast<size_t>(width) + 1);
     work.Depth.resize(width);
     float* z = work.Depth.data();
@@ -278,40 +299,31 @@ static void LinkSirdsPixels(const SirdsSettings& settings, const float* depth, i
         float zx = v >= 0.0f ? std::min(v, 1.0f) : 0.0f;  // NaN as 0
         if (flip) zx = 1.0f - zx;
         z[runs] = zx;
-        starts[runs] = x * k;
+        starts[runs] = x;
         runs += static_cast<int>(zx != last);
         last = zx;
     }
-    starts[runs] = samples;
-    work.Same.resize(samples);
+    starts[runs] = width;
+    work.Same.resize(width);
     work.LeftReach.resize(static_cast<size_t>(runs));
     work.RightReach.resize(static_cast<size_t>(runs));
-    LinkRuns(settings, starts, z, runs, k, work.Same.data(), work.LeftReach.data(),
-             work.RightReach.data());
+    const uint32_t level = static_cast<uint32_t>(y) * 0x9E3779B9u + 0x80000000u;
+    LinkRuns(settings, starts, z, runs, 1, settings.Oversample, level, work.Same.data(),
+             work.LeftReach.data(), work.RightReach.data());
 }
 
-// A row of dots is the row of sources with each pixel's dot put in: a pixel takes the colour of
-// the pixel its chain of links ends at.
+// A row of dots: each pixel's colour is its own dot or, worked right to left, the colour its
+// partner on the right has already taken, with no row of sources between.
 SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int width, int y,
                           uint8_t* out, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
-    if (settings.Oversample == 1) {
-        // Whole pixels: each pixel's colour is its own dot or, worked right to left, the colour
-        // its partner on the right has already taken, with no row of sources between.
-        LinkSirdsPixels(settings, depth, width, work);
-        SirdsRowDots(settings, y, width, out);
-        const int32_t* same = work.Same.data();
-        for (int x = width - 1; x >= 0; --x) {
-            if (same[x] != x) out[x] = out[same[x]];
-        }
-        return SirdsError::None;
+    LinkSirdsPixels(settings, depth, width, y, work);
+    SirdsRowDots(settings, y, width, out);
+    const int32_t* same = work.Same.data();
+    for (int x = width - 1; x >= 0; --x) {
+        if (same[x] != x) out[x] = out[same[x]];
     }
-    work.Sources.resize(static_cast<size_t>(width));
-    RenderSirdsSourceRow(settings, depth, width, y, work.Sources.data(), work);
-    work.Dots.resize(width);
-    SirdsRowDots(settings, y, width, work.Dots.data());
-    for (int x = 0; x < width; ++x) out[x] = work.Dots[static_cast<size_t>(work.Sources[x])];
     return SirdsError::None;
 }
 
@@ -371,128 +383,15 @@ SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, in
 
 // ---- Textures ----
 
-// A number below n drawn from (seed, x) alone: a hash, so that no pixel's draw depends on
-// another's.
-static int RandomBelow(uint32_t seed, int x, int n) {
-    uint32_t h = seed ^ (static_cast<uint32_t>(x) * 0x9E3779B9u);
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return static_cast<int>((static_cast<uint64_t>(h) * static_cast<uint32_t>(n)) >> 32);
-}
-
-// The chains of the samples of pixel x, K of them (k when K is 0), followed one step: `ends` gets
-// the pixel each one's chain ends in (the samples right of them have theirs already), and the bits
-// j of `linked` and `met` tell whether sample xk + j is linked to one on its right, and to one
-// right of the pixel that a pixel stands for (marked by StoodFor in its entry of `ends`).
-constexpr uint32_t StoodFor = uint32_t{1} << 31;
-template <int K>
-static void FollowPixel(const int32_t* same, uint32_t* ends, int x, int k, uint32_t& linked,
-                        uint32_t& met) {
-    const int count = K > 0 ? K : k, first = x * count, next = first + count;
-    linked = 0;
-    met = 0;
-    for (int j = count - 1; j >= 0; --j) {
-        const int32_t t = first + j, u = same[t];
-        const uint32_t further = ends[u];  // ends[t] itself, not yet written, when t is free
-        ends[t] = u == t ? static_cast<uint32_t>(x) : further & ~StoodFor;
-        linked |= static_cast<uint32_t>(u != t) << j;
-        met |= static_cast<uint32_t>((u >= next) & (further >> 31)) << j;
-    }
-}
-
-// The pixels of one group, from `group` to `end` (exclusive), worked right to left, each standing
-// for one of its k samples (K of them; k when K is 0), the place of the group's run i of two
-// pixels being bits 4i..4i+3 of `order`: see RenderSirdsSourceRow. A function of its own, kept
-// out of the row's loop, so that what the pixel loop holds stays in registers.
-template <int K>
-[[gnu::noinline]] static void StandGroup(const int32_t* same, uint32_t* ends, int32_t* source,
-                                         int group, int end, uint64_t order, int k) {
-    constexpr int Run = 2;
-    if constexpr (K > 0) k = K;
-    const uint32_t places = (uint32_t{1} << k) - 1;
-    for (int x = end - 1; x >= group; --x) {
-        const int first = x * k;
-        const auto run = static_cast<unsigned>(x - group) / Run;
-        const int phase = static_cast<int>(order >> (4 * run) & 15);
-        uint32_t linked, met;
-        FollowPixel<K>(same, ends, x, k, linked, met);
-        const uint32_t choice = met != 0 ? met : linked;
-        if (choice == 0) {
-            ends[first + phase] |= StoodFor;
-            source[x] = x;  // the pixel's own dot
-            continue;
-        }
-        // The first of the chosen samples from the pixel's place on, round the pixel.
-        const uint32_t turned = ((choice >> phase) | (choice << (k - phase))) & places;
-        int offset = phase + std::countr_zero(turned);
-        offset -= k & -static_cast<int>(offset >= k);  // round the pixel, without a branch
-        const int32_t t = first + offset;
-        source[x] = static_cast<int32_t>(ends[t]);
-        ends[t] |= StoodFor;
-    }
-}
-
+// Worked right to left, each pixel's partner on the right has its source already and the pixel
+// takes it at once.
 SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width, int y,
                                 int32_t* source, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
-    const int k = settings.Oversample;
-    const int samples = width * k;
-    LinkSirdsPixels(settings, depth, width, work);
-
-    // With one sample a pixel the row is the whole-pixel picture: worked right to left, each
-    // pixel's partner on the right has its source already and the pixel takes it at once.
+    LinkSirdsPixels(settings, depth, width, y, work);
     const int32_t* same = work.Same.data();
-    if (k == 1) {
-        for (int x = width - 1; x >= 0; --x) source[x] = same[x] == x ? x : source[same[x]];
-        return SirdsError::None;
-    }
-    // Otherwise each pixel stands for one of its samples and carries the dot of the pixel that
-    // sample's chain of links ends in (a free sample's chain ends at itself).
-    //
-    // The sample a pixel stands for is, where it can be, the one linked to the sample its
-    // partner pixel stands for: the two then carry one dot, exactly, as linked pixels must, and
-    // the chains of the samples stood for run unbroken across the row. Two neighbours carry one
-    // dot only where their chains end in one pixel, which no number of links can make more likely,
-    // so the dots stay as fine at the left of a wide row as at its right. Where no sample of the
-    // pixel is linked to one stood for, the pixel stands for the sample of its place: the pixels
-    // go in runs of two, and each group of K runs takes each place in the pixel once, in an order
-    // drawn at random for the group (from y and the group alone), so over any few pixels the mix
-    // of the links rounded to the shorter and to the longer whole pixel is the separation between
-    // them, finely scattered, with no stretch of the picture leaning to one side. The places are
-    // tried in that order for the linked sample too. A sample whose chain is only itself is passed
-    // over for one of the pixel's that is linked, if it has one.
-    //
-    // `ends` gets, pixel by pixel as the row is worked right to left, the pixel each sample's
-    // chain ends in (a sample's partner lies on its right, so has its end already), with StoodFor
-    // set on the samples stood for.
-    work.Ends.resize(samples);
-    uint32_t* ends = work.Ends.data();
-    // The places hang on the row alone, not on Seed: the links of a depth row do not change
-    // with the dots put on them.
-    const uint32_t rowSeed = RowSeed(0x5EEDu, y);
-    constexpr int Run = 2;
-    const int span = Run * k;
-    for (int group = (width - 1) / span * span; group >= 0; group -= span) {
-        // The group's order, place i in bits 4i..4i+3 (k is at most 16): a shuffle, each swap
-        // drawn from the group and the step.
-        uint64_t order = 0xFEDCBA9876543210ull;
-        for (int i = k - 1; i > 0; --i) {
-            const int j = RandomBelow(rowSeed ^ (static_cast<uint32_t>(i) * 0x632BE5ABu),
-                                      group / span, i + 1);
-            const uint64_t differ = ((order >> (4 * i)) ^ (order >> (4 * j))) & 15;
-            order ^= differ << (4 * i) | differ << (4 * j);
-        }
-        const int end = std::min(width, group + span);
-        if (k == 4) {  // the default, its loops unrolled
-            StandGroup<4>(same, ends, source, group, end, order, 4);
-        } else {
-            StandGroup<0>(same, ends, source, group, end, order, k);
-        }
-    }
+    for (int x = width - 1; x >= 0; --x) source[x] = same[x] == x ? x : source[same[x]];
     return SirdsError::None;
 }
 

@@ -21,7 +21,7 @@ struct SirdsSettings {
     double DepthOfField = 0.333;       // mu: the near plane lies mu of the way from the far plane
     bool CrossEyed = false;            // depth reversed for crossed eyes; relaxed (wall) eyes else
     bool InvertDepth = false;          // darker nearer in the depth input, not brighter
-    int Oversample = 4;                // K: links worked out on a row K times as fine
+    int Oversample = 4;                // K: separations worked out to 1/K of a pixel
     int Colors = 2;                    // dots drawn from the first Colors entries of SirdsPalette
     uint32_t Seed = 0;                 // the same seed gives the same dots, byte for byte
     bool GuideMarks = false;           // two marks above the picture: see SirdsGuideRows
@@ -95,13 +95,10 @@ void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots
 // after another without allocating; any content is overwritten. One a thread.
 struct SirdsRowWork {
     std::vector<float> Depth;        // the row's depth z, one value a run of equal depth
-    std::vector<int32_t> Starts;     // the first sample of each run, then the row's length
-    std::vector<int32_t> Same;       // each sample's link to the right (itself when it has none)
-    std::vector<uint8_t> Dots;       // the row's random dots, one a pixel
+    std::vector<int32_t> Starts;     // the first pixel of each run, then the row's length
+    std::vector<int32_t> Same;       // each pixel's link to the right (itself when it has none)
     std::vector<double> LeftReach;   // how far the runs up to each run reach into rays
     std::vector<double> RightReach;  // and the runs from each run on
-    std::vector<int32_t> Sources;    // the pixel each output pixel's colour comes from
-    std::vector<uint32_t> Ends;      // the pixel each sample's chain ends in, and if stood for
     std::vector<float> Values;       // a row's depth made from 8-bit values
 };
 
@@ -115,18 +112,15 @@ struct SirdsRowWork {
 void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, int scale,
                   int32_t* same);
 
-// One row of the stereogram: depth row y (width values, 0..1) into width colour indices. The links
-// are worked out Oversample times as fine as the picture (each pixel's depth held over its
-// samples). Each pixel then stands for one of its samples and takes the random dot of the pixel
-// that sample's chain of links ends in. It stands, where it can, for the sample linked to the one
-// its partner pixel stands for, so linked pixels have exactly one colour; else for the sample of
-// its place (each group of K runs of two pixels takes each place once, in an order drawn from y and
-// the group alone), so a separation between two whole pixels shows as the right mix of links of
-// the one and of the other, scattered finely over the picture. The dots stay whole dots in any
-// number of colours, and neighbours are alike only where their chains end in one pixel, as often
-// at the left of a wide row as at its right. A pixel whose samples link to nothing keeps its own
-// random dot. With Oversample 1 the row is exactly the picture linked in whole pixels. Returns the
-// settings' error, and writes nothing, when they fail CheckSirdsSettings.
+// One row of the stereogram: depth row y (width values, 0..1) into width colour indices, linked
+// in whole pixels. Each run's separation is worked out Oversample times as finely as the pixels and
+// drawn in whole rows as the whole separation just below it or just above it, the share of rows
+// that take the one above being the fine separation's fraction, spread evenly down the picture (by
+// y alone): over any few rows the mix is the fine separation, so the picture shows depth finer than
+// a pixel, while each row is linked like a whole-pixel one and its dots stay whole, fine dots in
+// any number of colours. A pixel linked to nothing keeps its own random dot. With Oversample 1 the
+// row is exactly the picture linked in whole pixels. Returns the settings' error, and writes
+// nothing, when they fail CheckSirdsSettings.
 SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int width, int y,
                           uint8_t* out, SirdsRowWork& work);
 
@@ -159,10 +153,10 @@ SirdsError RenderSirdsRowsFrom8(const SirdsSettings& settings, const uint8_t* va
 // ---- Textures ----
 
 // One row as RenderSirdsRow links it, but for each picture pixel the column of the pixel whose
-// random dot it carries (a pixel linked to nothing carries its own; at Oversample 1 the free pixel
-// its chain ends at) instead of a colour: RenderSirdsRow's row y is
-// exactly dots[source[x]] of the row's random dots. A texture in place of the dots colours pixel x
-// of row y with the tile's colour at (source[x] mod the tile's width, y mod its height).
+// random dot it carries (the pixel linked to nothing that its chain of links ends at) instead of
+// a colour: RenderSirdsRow's row y is exactly dots[source[x]] of the row's random dots. A texture
+// in place of the dots colours pixel x of row y with the tile's colour at (source[x] mod the tile's
+// width, y mod its height).
 SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width, int y,
                                 int32_t* source, SirdsRowWork& work);
 // A block of rows of sources, the first of them row firstY of the picture, as RenderSirdsRows; the
