@@ -88,7 +88,7 @@ const std::vector<OptionRow> OptionTable = {
      "for viewing with crossed eyes (default: relaxed, wall-eyed)"},
     {"--oversample", "K", Sirds, OptionKind::Whole, 1, MaxSirdsOversample, 1, "--oversample", "",
      PUT(o.Engine.Settings.Oversample = static_cast<int>(v.Whole);),
-     "sirds: links worked out K times as fine as the pixels, %r (4)"},
+     "sirds: separations worked out to a K-th of a pixel, %r (4)"},
     {"--colors", "N", Sirds, OptionKind::Whole, 2, MaxSirdsColors, 1, "--colors", "",
      PUT(o.Engine.Settings.Colors = static_cast<int>(v.Whole); o.Engine.ColorsGiven = true;),
      "sirds: dots in N colours, %r (2: black and white)"},
