@@ -277,6 +277,47 @@ double NeighbourCorrelation(const std::vector<uint8_t>& pixels, int width, int x
     return cov / std::sqrt((saa / n - (sa / n) * (sa / n)) * (sbb / n - (sb / n) * (sb / n)));
 }
 
+// On a plane an oversampled row is linked in whole pixels, every pixel to the one a whole
+// separation on, the same separation along the whole row: the fine separation's whole part s0, or
+// s0 + 1 on the share of rows that is its fraction (within a row or two of the picture's height),
+// and never two neighbours bound to one dot.
+TEST(SirdsRender, AnOversampledPlaneLinksEachRowAtOneOfTheTwoWholeSeparationsInTheFineShare) {
+    constexpr int Width = 400, Height = 240;
+    struct Case {
+        int Oversample;
+        float Depth;
+    };
+    for (const Case& c : {Case{2, 0.3f}, Case{3, 0.55f}, Case{4, 0.2f}, Case{4, 0.6f},
+                          Case{4, 0.81f}, Case{16, 0.45f}, Case{16, 0.05f}}) {
+        SirdsSettings settings;
+        settings.Oversample = c.Oversample;
+        const int fine = SirdsSeparation(settings, c.Depth, c.Oversample);
+        const int s0 = fine / c.Oversample, part = fine % c.Oversample;
+        const std::vector<float> depth(Width, c.Depth);
+        std::vector<int32_t> source(Width);
+        SirdsRowWork work;
+        int longer = 0;
+        for (int y = 0; y < Height; ++y) {
+            ASSERT_EQ(RenderSirdsSourceRow(settings, depth.data(), Width, y, source.data(), work),
+                      SirdsError::None);
+            const auto linkedAt = [&](int s) {
+                for (int x = 0; x + s < Width; ++x)
+                    if (source[x] != source[x + s]) return false;
+                return true;
+            };
+            const bool atS1 = linkedAt(s0 + 1);
+            ASSERT_TRUE(atS1 || linkedAt(s0)) << "K " << c.Oversample << ", row " << y;
+            ASSERT_FALSE(atS1 && part == 0) << "K " << c.Oversample << ", row " << y;
+            longer += atS1;
+            for (int x = 0; x + 1 < Width; ++x)
+                ASSERT_NE(source[x], source[x + 1]) << "K " << c.Oversample << ", row " << y;
+        }
+        EXPECT_NEAR(longer, static_cast<double>(Height) * part / c.Oversample, 2.0)
+            << "K " << c.Oversample << ", depth " << c.Depth << ": " << part << "/"
+            << c.Oversample;
+    }
+}
+
 // Oversampled dots stay dots across the whole of a wide row: on a flat plane the neighbours of
 // every stretch of columns, the leftmost (most links from the row's free end) as well as the
 // rightmost, are as unlike each other as in the whole-pixel picture, give or take 0.15.
