@@ -313,8 +313,7 @@ TEST(SirdsRender, AnOversampledPlaneLinksEachRowAtOneOfTheTwoWholeSeparationsInT
                 ASSERT_NE(source[x], source[x + 1]) << "K " << c.Oversample << ", row " << y;
         }
         EXPECT_NEAR(longer, static_cast<double>(Height) * part / c.Oversample, 2.0)
-            << "K " << c.Oversample << ", depth " << c.Depth << ": " << part << "/"
-            << c.Oversample;
+            << "K " << c.Oversample << ", depth " << c.Depth << ": " << part << "/" << c.Oversample;
     }
 }
 
