@@ -157,7 +157,6 @@ void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots
 // beside it, at each one's nearest sample to the point (the lowest place the ray passes over it).
 // `leftReach` and `rightReach` have room for `runs` entries.
 //
-//
 // A run's separation is worked out `fine` times as finely as the samples (1: in whole samples) and
 // drawn as the whole separation below it or the one above, in whole rows: a run whose separation
 // is s0 + f / fine links over s0 + 1 samples when the row's `level` (a fraction in 32-bit fixed
@@ -278,9 +277,8 @@ void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, in
 // by LinkRuns with each run's separation worked out Oversample times as finely as the pixels and
 // drawn as the whole separation below it or above it by the row's level. The levels of rows
 // 0, 1, 2 ... start from one half and step by the golden ratio's fractional part round 0..1, which
-// leaves them as evenly spread over any few rows as any sequence can be, for every share at once.
-// They hang on y alone (not on Seed: the links of a depth row do not change with the dots put on
-// them).
+// spreads them evenly over any few rows for every share at once. They hang on y alone (not on
+// Seed: the links of a depth row do not change with the dots put on them).
 static void LinkSirdsPixels(const SirdsSettings& settings, const float* depth, int width, int y,
                             SirdsRowWork& work) {
     work.Starts.resize(static_cast<size_t>(width) + 1);
