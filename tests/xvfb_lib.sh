@@ -93,6 +93,24 @@ locate_program() {
     [ -f "$data_dir/quorvant.dat" ] || fail "no quorvant.dat next to $program"
 }
 
+# The start of a window benchmark of the programs given, each a path to quorvantis or its build
+# folder: the exit trap, a fresh $work with run/ holding the icon file (the last program's), and a
+# virtual X server. Sets `located` to the programs' full paths, and program and data_dir to the
+# last one's.
+start_window_bench() {
+    trap cleanup EXIT
+    make_work
+    located=()
+    local p
+    for p in "$@"; do
+        locate_program "$p"
+        located+=("$program")
+    done
+    need_tools Xvfb python3
+    prepare_run_dir
+    start_xvfb
+}
+
 # $work/run, the folder the measured program runs in: the icon file and nothing else. A sanitized
 # build may be measured too, whose leak report at exit would only be noise here.
 prepare_run_dir() {
