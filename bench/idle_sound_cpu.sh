@@ -22,38 +22,17 @@ while [ $# -gt 0 ]; do
 done
 [ ${#programs[@]} -gt 0 ] || programs=(build/release/quorvantis)
 
-work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/xvfb_lib.sh"
-trap cleanup EXIT
-resolved=()
-for p in "${programs[@]}"; do
-    locate_program "$p"
-    resolved+=("$program")
-done
-need_tools Xvfb python3
-prepare_run_dir
-start_xvfb
+start_window_bench "${programs[@]}"
 
-PYTHONPATH=$here python3 - "$work/run" "$runs" "${resolved[@]}" <<'PYEOF'
+PYTHONPATH=$here python3 - "$work/run" "$runs" "${located[@]}" <<'PYEOF'
 import os, statistics, subprocess, sys, time
 import xwindow as xw
 
 run_dir, runs, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 IdleSeconds = 10.0
-WorkScreenBlue = 0x0000AA
 sounds = [("dummy sound device", "dummy"), ("no sound device", "no-such-driver")]
-
-
-def run_seconds(pid):
-    total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        try:
-            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total / 1e9
 
 
 def threads(pid):
@@ -73,25 +52,12 @@ def measure(program, driver):
     env["SDL_AUDIODRIVER"] = driver
     process = subprocess.Popen([program], cwd=run_dir, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    deadline = time.time() + 30
-    rect = None
-    while time.time() < deadline:
-        window = xw.window_titled(b"Quorvantis")
-        rect = xw.picture_rect(window) if window is not None else None
-        if rect is not None:
-            px, py, pw, ph, k = rect
-            if xw.pixel(px + 2 * k, py + 2 * k) == WorkScreenBlue:
-                break
-        rect = None
-        time.sleep(0.05)
-    if rect is None:
-        process.kill()
-        sys.exit("%s: no window within 30 s" % program)
+    rect = xw.wait_for_picture(process, b"Quorvantis", True, program)
     xw.move_pointer(*xw.root_of(rect, 400, 150))
     time.sleep(1.0)
-    before = run_seconds(process.pid)
+    before = xw.run_seconds(process.pid)
     time.sleep(IdleSeconds)
-    idle = run_seconds(process.pid) - before
+    idle = xw.run_seconds(process.pid) - before
     count, llvmpipe = threads(process.pid)
     process.kill()
     process.wait()

@@ -11,14 +11,9 @@ set -euo pipefail
 
 program=${1:-build/release/quorvantis}
 runs=${2:-10}
-work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/xvfb_lib.sh"
-trap cleanup EXIT
-locate_program "$program"
-need_tools Xvfb python3
-prepare_run_dir
-start_xvfb
+start_window_bench "$program"
 
 PYTHONPATH=$here python3 - "$program" "$work/run" "$runs" <<'EOF'
 import ctypes, os, statistics, subprocess, sys, time

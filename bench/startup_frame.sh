@@ -12,13 +12,8 @@ set -euo pipefail
 
 program=${1:-build/release/quorvantis}
 runs=${2:-7}
-work=$(mktemp -d)
 source "$(dirname "$0")/../tests/xvfb_lib.sh"
-trap cleanup EXIT
-locate_program "$program"
-need_tools Xvfb python3
-prepare_run_dir
-start_xvfb
+start_window_bench "$program"
 
 PYTHONPATH=$(cd "$(dirname "$0")" && pwd) python3 - "$program" "$work/run" "$runs" <<'EOF'
 import signal, statistics, subprocess, sys, time

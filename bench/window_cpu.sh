@@ -22,16 +22,11 @@ set -euo pipefail
 
 program=${1:-build/release/quorvantis}
 runs=${2:-3}
-work=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/xvfb_lib.sh"
-trap cleanup EXIT
-locate_program "$program"
+start_window_bench "$program"
 minimal=$data_dir/bench/minimal_window
 [ -x "$minimal" ] || fail "no $minimal: build the benchmarks (QUORVANTIS_BENCH=ON)"
-need_tools Xvfb python3
-prepare_run_dir
-start_xvfb
 
 PYTHONPATH=$here python3 - "$program" "$minimal" "$work/run" "$runs" "$xvfb_pid" <<'PYEOF'
 import os, statistics, subprocess, sys, time
@@ -40,7 +35,6 @@ import xwindow as xw
 program, minimal, run_dir, runs, server_pid = sys.argv[1], sys.argv[2], sys.argv[3], \
     int(sys.argv[4]), int(sys.argv[5])
 Moves, MoveSeconds, IdleSeconds, SettleSeconds, LatencyMoves = 400, 0.010, 10.0, 0.5, 20
-WorkScreenBlue = 0x0000AA
 hz = os.sysconf("SC_CLK_TCK")
 
 # name, command, environment added, title of its window, whether it shows the work screen
@@ -59,19 +53,6 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / hz
 
 
-def run_seconds(pid):
-    """Time on a processor of the process's threads now running, to the nanosecond (the clock
-    ticks of /proc/PID/stat are too coarse for a program at rest)."""
-    total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        try:
-            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total / 1e9
-
-
 def start(variant):
     name, command, extra, title, work_screen = variant
     env = dict(os.environ)
@@ -79,20 +60,10 @@ def start(variant):
     env.update(extra)
     process = subprocess.Popen(command, cwd=run_dir, env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    deadline = time.time() + 30
-    while time.time() < deadline:
-        window = xw.window_titled(title)
-        rect = xw.picture_rect(window) if window is not None else None
-        if rect is not None:
-            if not work_screen:
-                time.sleep(1.0)
-                return process, rect
-            px, py, pw, ph, k = rect
-            if xw.pixel(px + 2 * k, py + 2 * k) == WorkScreenBlue:
-                return process, rect
-        time.sleep(0.05)
-    process.kill()
-    sys.exit("%s: no window within 30 s" % name)
+    rect = xw.wait_for_picture(process, title, work_screen, name)
+    if not work_screen:
+        time.sleep(1.0)
+    return process, rect
 
 
 def fold(value, span):
@@ -109,9 +80,9 @@ def measure(variant):
     process, rect = start(variant)
     xw.move_pointer(*xw.root_of(rect, 400, 150))
     time.sleep(1.0)
-    before = run_seconds(process.pid)
+    before = xw.run_seconds(process.pid)
     time.sleep(IdleSeconds)
-    idle = run_seconds(process.pid) - before
+    idle = xw.run_seconds(process.pid) - before
 
     before, server_before = cpu_seconds(process.pid), cpu_seconds(server_pid)
     begin = time.perf_counter()

@@ -1,7 +1,8 @@
 """The window benchmarks' view of the X server, through Xlib and XTest by ctypes: finding a
 top-level window by its title, the picture inside it, reading pixels back, and moving the pointer
-without starting a program for each move."""
+without starting a program for each move; and a process's time on a processor."""
 import ctypes
+import os
 import time
 
 x11 = ctypes.CDLL("libX11.so.6")
@@ -140,3 +141,36 @@ def move_pointer(x, y):
     """Moves the pointer to a root-window position, as a mouse would."""
     xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
     x11.XFlush(display)
+
+
+WorkScreenBlue = 0x0000AA
+
+
+def wait_for_picture(process, title, work_screen, name, seconds=30):
+    """The picture rectangle (as picture_rect) of the window titled title once there is one, and
+    for a program that shows the work screen once its blue is at the picture's top left. Kills
+    the process and ends the benchmark, naming it, when that does not come within seconds."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        window = window_titled(title)
+        rect = picture_rect(window) if window is not None else None
+        if rect is not None:
+            px, py, pw, ph, k = rect
+            if not work_screen or pixel(px + 2 * k, py + 2 * k) == WorkScreenBlue:
+                return rect
+        time.sleep(0.05)
+    process.kill()
+    raise SystemExit("%s: no window within %d s" % (name, seconds))
+
+
+def run_seconds(pid):
+    """Time on a processor of the process's threads now running, to the nanosecond (the clock
+    ticks of /proc/PID/stat are too coarse for a program at rest)."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e9

@@ -35,20 +35,10 @@ struct InFolder {
     InFolder& operator=(const InFolder&) = delete;
 };
 
-// Canvases: nothing drawn; every colour in bands with a block of 1..7; one colour at the edges
-// only (the first and last column and row).
+// Canvases: nothing drawn; one colour at the edges only (the first and last column and row).
+// (BandsDrawing has every colour in bands with a block of 1..7.)
 CanvasPixels EmptyCanvas() {
     return CanvasPixels(static_cast<size_t>(CanvasColumns) * CanvasRows, 0);
-}
-CanvasPixels BandsCanvas() {
-    CanvasPixels canvas = EmptyCanvas();
-    for (int y = 20; y < 220; ++y)
-        for (int x = 30; x < 370; ++x) {
-            uint8_t c = static_cast<uint8_t>(8 + (x / 40) % 8);
-            if (y > 150 && x < 100) c = static_cast<uint8_t>(1 + y % 7);
-            canvas[static_cast<size_t>(y) * CanvasColumns + x] = c;
-        }
-    return canvas;
 }
 CanvasPixels EdgesCanvas() {
     CanvasPixels canvas = EmptyCanvas();
@@ -84,23 +74,6 @@ StreamedPrint Stream(const RenderOptions& options, const CanvasPixels& canvas) {
     return out;
 }
 
-// A stereogram PNG read back as palette entries of the engine's (-1 for any other colour).
-std::vector<int> EngineIndices(const std::string& path, int colors, int& width, int& height) {
-    const PngPicture png = ReadPng(path);
-    width = png.Width;
-    height = png.Height;
-    std::vector<int> indices(static_cast<size_t>(png.Width) * png.Height, -1);
-    for (size_t i = 0; i < indices.size(); ++i)
-        for (int c = 0; c < colors; ++c) {
-            const SirdsColor p = SirdsPalette(c);
-            if (png.Rgb[i * 3] == p.R && png.Rgb[i * 3 + 1] == p.G && png.Rgb[i * 3 + 2] == p.B) {
-                indices[i] = c;
-                break;
-            }
-        }
-    return indices;
-}
-
 // The canvas of page 0 as the graphics layer reads it, and the canvas put there.
 void PutCanvasOnPage0(const CanvasPixels& canvas) {
     PutImage(CanvasLeft, CanvasTop, CanvasToBlock(canvas), CopyPut);
@@ -132,8 +105,8 @@ TEST_F(Print, TheFileIsTheCompanionsSirdsOfTheDrawingSaved) {
         int Threads;
     };
     const Case cases[] = {
-        {"bands", BandsCanvas(), 42, 0},
-        {"bands, another seed, one thread", BandsCanvas(), 4000000000u, 1},
+        {"bands", BandsDrawing(), 42, 0},
+        {"bands, another seed, one thread", BandsDrawing(), 4000000000u, 1},
         {"edges", EdgesCanvas(), 7, 3},
         {"empty", EmptyCanvas(), 0, 0},
     };
@@ -162,7 +135,7 @@ TEST_F(Print, TheFileIsTheCompanionsSirdsOfTheDrawingSaved) {
 }
 
 TEST_F(Print, TheDefaultsAreThreeThousandPixelsAt300DpiInBlackAndWhite) {
-    const StreamedPrint print = Stream(PrintOptions(42), BandsCanvas());
+    const StreamedPrint print = Stream(PrintOptions(42), BandsDrawing());
     ASSERT_FALSE(print.Result) << FailureMessage(*print.Result);
     EXPECT_EQ(print.Form.Width, 3000);
     EXPECT_EQ(print.Form.Dpi, 300);
@@ -212,7 +185,7 @@ TEST_F(Print, TheRowsAreTheCompanionsPixelsAtAnySettings) {
          },
          5},
     };
-    const CanvasPixels canvas = BandsCanvas();
+    const CanvasPixels canvas = BandsDrawing();
     const std::string saved = D + "drawing.sav";
     ASSERT_TRUE(WriteDrawingFile(saved, CanvasToBlock(canvas)));
     for (const Case& c : cases) {
@@ -229,7 +202,7 @@ TEST_F(Print, TheRowsAreTheCompanionsPixelsAtAnySettings) {
         std::string err;
         ASSERT_EQ(RunRender(args, &err), 0) << err;
         int width = 0, height = 0;
-        const std::vector<int> companion = EngineIndices(D + "out.png", c.Colors, width, height);
+        const std::vector<int> companion = ReadEngineIndices(D + "out.png", c.Colors, width, height);
         ASSERT_EQ(print.Form.Width, width);
         ASSERT_EQ(print.Form.Height, height);
         ASSERT_EQ(print.Rows, height);
@@ -243,7 +216,7 @@ TEST_F(Print, FailuresComeBackAndStopTheRows) {
     // Settings the engine refuses: nothing is begun.
     RenderOptions bad = PrintOptions(1);
     bad.Engine.Settings.Dpi = 5;
-    const StreamedPrint refused = Stream(bad, BandsCanvas());
+    const StreamedPrint refused = Stream(bad, BandsDrawing());
     ASSERT_TRUE(refused.Result);
     EXPECT_EQ(FailureMessage(*refused.Result), SirdsErrorText(SirdsError::Dpi));
     EXPECT_FALSE(refused.Begun);
@@ -251,7 +224,7 @@ TEST_F(Print, FailuresComeBackAndStopTheRows) {
     // A sink that fails at its tenth row: its failure, and no row after it.
     int rows = 0;
     const Outcome failed = StreamPrint(
-        PrintOptions(1), BandsCanvas(), {}, [](const SirdsPictureForm&) { return Outcome{}; },
+        PrintOptions(1), BandsDrawing(), {}, [](const SirdsPictureForm&) { return Outcome{}; },
         [&rows](const uint8_t*) -> Outcome {
             if (++rows == 10) return OtherFailure("the page has no room");
             return std::nullopt;
@@ -263,7 +236,7 @@ TEST_F(Print, FailuresComeBackAndStopTheRows) {
     // A begin that fails: no rows at all.
     rows = 0;
     const Outcome notBegun = StreamPrint(
-        PrintOptions(1), BandsCanvas(), {},
+        PrintOptions(1), BandsDrawing(), {},
         [](const SirdsPictureForm&) -> Outcome { return OtherFailure("no picture"); },
         [&rows](const uint8_t*) {
             ++rows;
@@ -276,7 +249,7 @@ TEST_F(Print, FailuresComeBackAndStopTheRows) {
 // ---- The drawing as it stands ----
 
 TEST_F(Print, TheCanvasIsPage0sWithAnOpenDialogsCoverTakenOffAndNoPageChanged) {
-    const CanvasPixels canvas = BandsCanvas();
+    const CanvasPixels canvas = BandsDrawing();
     PutCanvasOnPage0(canvas);
     EXPECT_EQ(CanvasAsItStands(), canvas);
 

@@ -460,11 +460,7 @@ TEST_F(RenderModel, BadModelsAreRefused) {
     WriteObj(D + "cube.obj", cube);
     fs::create_directory(D + "folder.obj");
     const std::string out = D + "out.png", gif = D + "out.gif";
-    const struct {
-        std::vector<std::string> Args;
-        int Code;
-        const char* Says;
-    } cases[] = {
+    const std::vector<RenderFailure> cases = {
         {{"model", D + "empty.obj", out}, 1, "empty.obj: cannot be read as a model"},
         {{"model", D + "points.obj", out}, 1, "points.obj: "},
         {{"model", D + "lines.obj", out}, 1, "lines.obj: "},
@@ -503,22 +499,7 @@ TEST_F(RenderModel, BadModelsAreRefused) {
         {{"pair", D + "cube.obj", out, "--width", "120"}, 2, "too small for the eye separation"},
         {{"pair", D + "cube.obj", D + "cube.obj"}, 2, "is the input file"},
     };
-    std::vector<std::string> before;
-    for (const auto& entry : fs::directory_iterator(Dir)) before.push_back(entry.path());
-    std::sort(before.begin(), before.end());
-    for (const auto& c : cases) {
-        std::string line;
-        for (const std::string& arg : c.Args) line += " " + arg;
-        SCOPED_TRACE(line);
-        std::string err;
-        EXPECT_EQ(RunRender(c.Args, &err), c.Code);
-        EXPECT_EQ(err.rfind("quorvantis-render: ", 0), 0u) << err;
-        EXPECT_NE(err.find(c.Says), std::string::npos) << err;
-        std::vector<std::string> after;
-        for (const auto& entry : fs::directory_iterator(Dir)) after.push_back(entry.path());
-        std::sort(after.begin(), after.end());
-        EXPECT_EQ(after, before);
-    }
+    ExpectRenderFailures(cases, Dir);
 }
 
 // sirds takes a model as its depth (by its name, or its first bytes under another name) at the

@@ -75,43 +75,14 @@ std::vector<uint8_t> ReadGrey(const std::string& path, int& width, int& height) 
     return grey;
 }
 
-// A stereogram read back as the engine's colour indices; -1 for a colour not in its palette.
-std::vector<int> ReadIndices(const std::string& path, int colors, int& width, int& height) {
-    const PngPicture png = ReadPng(path);
-    width = png.Width;
-    height = png.Height;
-    std::vector<int> indices(static_cast<size_t>(png.Width) * png.Height, -1);
-    for (size_t i = 0; i < indices.size(); ++i) {
-        for (int c = 0; c < colors; ++c) {
-            const SirdsColor p = SirdsPalette(c);
-            if (png.Rgb[i * 3] == p.R && png.Rgb[i * 3 + 1] == p.G && png.Rgb[i * 3 + 2] == p.B) {
-                indices[i] = c;
-                break;
-            }
-        }
-    }
-    return indices;
-}
 
-// A drawing with every colour: bands of 8..15, a block of 1..7 and the background.
-CanvasPixels TestDrawing() {
-    CanvasPixels canvas(static_cast<size_t>(CanvasColumns) * CanvasRows, 0);
-    for (int y = 20; y < 220; ++y) {
-        for (int x = 30; x < 370; ++x) {
-            uint8_t c = static_cast<uint8_t>(8 + (x / 40) % 8);
-            if (y > 150 && x < 100) c = static_cast<uint8_t>(1 + y % 7);
-            canvas[static_cast<size_t>(y) * CanvasColumns + x] = c;
-        }
-    }
-    return canvas;
-}
 
 struct RenderSirds : testing::Test {
     std::string Dir = MakeTempDir();
     std::string D = Dir + "/";
     void SetUp() override {
         ASSERT_TRUE(OpenRenderGraphics());
-        ASSERT_TRUE(WriteDrawingFile(D + "drawing.sav", CanvasToBlock(TestDrawing())));
+        ASSERT_TRUE(WriteDrawingFile(D + "drawing.sav", CanvasToBlock(BandsDrawing())));
         std::vector<uint8_t> grey(300 * 120);
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 300; ++x) grey[y * 300 + x] = static_cast<uint8_t>(x * 255 / 299);
@@ -154,7 +125,7 @@ TEST_F(RenderSirds, DrawingIsShownAtTheScreensShape) {
         {{"--width", "301", "--colors", "4", "--threads", "3"}, 301, 248, true},  // 2 bits a pixel
         {{"--width-in", "2", "--dpi", "150", "--cross-eyed", "--invert"}, 300, 247, true},
     };
-    const CanvasPixels canvas = TestDrawing();
+    const CanvasPixels canvas = BandsDrawing();
     for (const auto& c : cases) {
         std::vector<std::string> args = {"sirds", D + "drawing.sav", D + "out.png", "--seed", "11"};
         args.insert(args.end(), c.Options.begin(), c.Options.end());
@@ -187,7 +158,7 @@ TEST_F(RenderSirds, DrawingIsShownAtTheScreensShape) {
         ASSERT_EQ(RenderSirdsRows(settings, depth.data(), c.Width, c.Rows, 0, want.data(), 1),
                   SirdsError::None);
         int width = 0, height = 0;
-        const std::vector<int> got = ReadIndices(D + "out.png", settings.Colors, width, height);
+        const std::vector<int> got = ReadEngineIndices(D + "out.png", settings.Colors, width, height);
         ASSERT_EQ(width, c.Width);
         ASSERT_EQ(height, guide + c.Rows);
         std::vector<uint8_t> guideRow(static_cast<size_t>(width));
@@ -255,7 +226,7 @@ TEST_F(RenderSirds, DepthPictureIsTakenAtItsOwnShape) {
         ASSERT_EQ(RenderSirdsRows(settings, depth.data(), c.Width, rows, 0, want.data(), 1),
                   SirdsError::None);
         int width = 0, height = 0;
-        const std::vector<int> got = ReadIndices(D + "out.png", 2, width, height);
+        const std::vector<int> got = ReadEngineIndices(D + "out.png", 2, width, height);
         ASSERT_EQ(width, c.Width);
         ASSERT_EQ(height, rows);
         for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "pixel " << i;
@@ -309,7 +280,7 @@ TEST_F(RenderSirds, SixteenBitDepthKeepsItsFineSteps) {
               SirdsError::None);
     EXPECT_NE(want, coarse);  // the fine steps do show
     int width = 0, height = 0;
-    const std::vector<int> got = ReadIndices(D + "out.png", 2, width, height);
+    const std::vector<int> got = ReadEngineIndices(D + "out.png", 2, width, height);
     ASSERT_EQ(width, W);
     ASSERT_EQ(height, H);
     for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "pixel " << i;
@@ -887,11 +858,7 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
     fs::remove(D + "one.png");
     const std::string in = D + "ramp.png", out = D + "out.png";
     const std::string drawing = D + "drawing.sav", gif = D + "out.gif";
-    const struct {
-        std::vector<std::string> Args;
-        int Code;
-        const char* Says;
-    } cases[] = {
+    const std::vector<RenderFailure> cases = {
         {{"sirds", in, out, "--dpi", "abc"}, 2, "bad --dpi: abc"},
         {{"sirds", in, out, "--dpi", "nan"}, 2, "bad --dpi"},
         {{"sirds", in, out, "--dpi", "5"}, 2, "the dpi must be a number from 10 to 10000"},
@@ -979,22 +946,7 @@ TEST_F(RenderSirds, RefusalsSayWhyAndWriteNothing) {
         {{"sirds", in, drawing, gif, "--width", "65536"}, 1, "at most 65535 a side"},
         {{"sirds", in, drawing, D + "no/such/dir.gif"}, 1, "cannot write"},
     };
-    std::vector<std::string> before;
-    for (const auto& entry : fs::directory_iterator(Dir)) before.push_back(entry.path());
-    std::sort(before.begin(), before.end());
-    for (const auto& c : cases) {
-        std::string line;
-        for (const std::string& arg : c.Args) line += " " + arg;
-        SCOPED_TRACE(line);
-        std::string err;
-        EXPECT_EQ(RunRender(c.Args, &err), c.Code);
-        EXPECT_EQ(err.rfind("quorvantis-render: ", 0), 0u) << err;
-        EXPECT_NE(err.find(c.Says), std::string::npos) << err;
-        std::vector<std::string> after;
-        for (const auto& entry : fs::directory_iterator(Dir)) after.push_back(entry.path());
-        std::sort(after.begin(), after.end());
-        EXPECT_EQ(after, before);
-    }
+    ExpectRenderFailures(cases, Dir);
 }
 
 // "-" is standard input (a drawing file or a PNG, told apart by their content) and standard

@@ -58,8 +58,7 @@ screen windowed.png
 click 580 287
 click 280 162
 EOF
-(cd "$work/reference" && "$replay" --seed 1 script >/dev/null 2>"$work/replay.err") ||
-    fail "the replay tool failed on the reference script: $(cat "$work/replay.err")"
+replay_reference
 for n in 001 002 003; do
     [ -s "$work/reference/quorvantis-$n.png" ] || fail "the replay wrote no quorvantis-$n.png"
 done
@@ -131,10 +130,7 @@ for ((hundredth = launched / 10000000; hundredth <= shown / 10000000; hundredth+
     [ "$differ" = 0 ] && { seed=$candidate; break; }
 done
 [ -n "$seed" ] || fail "the snapshot of the result view is the stereogram of none of the seeds"
-mkdir "$work/seeded"
-cp "$build/quorvant.dat" "$work/reference/script" "$work/seeded/"
-(cd "$work/seeded" && "$replay" --seed "$seed" script >/dev/null 2>&1) ||
-    fail "the replay tool failed on the reference script with seed $seed"
+replay_seeded "$work/seeded" "$seed"
 cmp -s "$work/run/quorvantis-003.png" "$work/seeded/quorvantis-003.png" ||
     fail "F12 in the result view wrote another picture than the replay's snapshot for seed $seed"
 click 600 150

@@ -11,48 +11,31 @@ set -euo pipefail
 source "$(dirname "$0")/xvfb_lib.sh"
 start_window_test "${1:?usage: sdl_print_test.sh BUILD_DIR SOURCE_DIR}"
 
-# ---- The replay of the same steps: the screens the window is waited for. Each `print` stands
-# where the window gets the print key.
-cat >"$work/reference/script" <<'EOF'
-move 400 150
-screen start.png
-click 620 150
-click 175 117
+# The drawing both the replay and the window make, in the replay's words (the window takes them
+# through take_steps): two filled circles, one of them red.
+drawing='click 175 117
 click 139 229
 click 360 140
 click 410 180
 click 139 201
 click 300 100
-click 330 120
+click 330 120'
+# The name field holds the last name: this many presses of Delete empty all of it but its last
+# character, which the name typed then overwrites.
+deletes=25
+
+# ---- The replay of the same steps: the screens the window is waited for. Each `print` stands
+# where the window gets the print key.
+cat >"$work/reference/script" <<EOF
+move 400 150
+screen start.png
+click 620 150
+$drawing
 move 620 150
 screen drawn.png
 click 244 287
 click 230 222
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
-ext 83
+$(for _ in $(seq "$deletes"); do echo "ext 83"; done)
 type a.sav
 key 13
 click 300 222
@@ -78,8 +61,7 @@ screen returned.png
 click 580 287
 click 280 162
 EOF
-(cd "$work/reference" && "$replay" --seed 1 script >/dev/null 2>"$work/replay.err") ||
-    fail "the replay tool failed on the reference script: $(cat "$work/replay.err")"
+replay_reference
 [ -s "$work/reference/a.sav" ] || fail "the replay saved no a.sav"
 
 # ---- The window, seeded by the clock in UTC.
@@ -87,6 +69,15 @@ start_xvfb
 (cd "$work/run" && TZ=UTC exec "$program" >"$work/program.out" 2>"$work/program.err") &
 program_pid=$!
 find_window
+
+# The replay's `click X Y` lines, one a line, clicked in the window.
+take_steps() {
+    local verb x y
+    while read -r verb x y; do
+        [ "$verb" = click ] || fail "take_steps takes clicks, not: $verb $x $y"
+        click "$x" "$y"
+    done <<<"$1"
+}
 
 # The hundredth of the day (UTC) now.
 hundredth_now() { echo $(($(date -u +%s%N) / 10000000 % 8640000)); }
@@ -116,20 +107,12 @@ print_key() {
 point 400 150
 expect_screen start
 focus_click 620 150
-click 175 117
-click 139 229
-click 360 140
-click 410 180
-click 139 201
-click 300 100
-click 330 120
+take_steps "$drawing"
 point 620 150
 expect_screen drawn
 click 244 287
 click 230 222
-# The name field holds the last name: Delete empties all of it but its last character, which
-# the name typed then overwrites.
-xdotool key --delay 20 --repeat 25 Delete
+xdotool key --delay 20 --repeat "$deletes" Delete
 xdotool type --delay 50 a.sav
 xdotool key Return
 click 300 222
@@ -165,10 +148,7 @@ expect_title "Quorvantis"
 # The replay's print, at each seed the window took, writes the window's file.
 for i in 0 1 2; do
     number=00$((i + 1))
-    mkdir "$work/seed$i"
-    cp "$build/quorvant.dat" "$work/reference/script" "$work/seed$i/"
-    (cd "$work/seed$i" && "$replay" --seed "${seeds[$i]}" script >/dev/null 2>&1) ||
-        fail "the replay tool failed on the reference script with seed ${seeds[$i]}"
+    replay_seeded "$work/seed$i" "${seeds[$i]}"
     cmp -s "$work/seed$i/quorvantis-print-$number.png" "$work/run/quorvantis-print-$number.png" ||
         fail "the window's print $number is not the replay's print for seed ${seeds[$i]}"
 done

@@ -21,8 +21,7 @@ screen save_dialog.png
 click 230 222
 screen name_field.png
 EOF2
-(cd "$work/reference" && "$replay" --seed 1 script >/dev/null 2>"$work/replay.err") ||
-    fail "the replay tool failed on the reference script: $(cat "$work/replay.err")"
+replay_reference
 
 start_xvfb
 speaker=$work/speaker.raw

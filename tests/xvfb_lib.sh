@@ -59,6 +59,23 @@ start_window_test() {
     cp "$build/quorvant.dat" "$work/reference/"
 }
 
+# The replay tool on $work/reference/script at seed 1, in that folder: the pictures and files the
+# window is compared with. Fails with the replay's complaint.
+replay_reference() { run_replay "$work/reference" 1; }
+
+# The same script at SEED in a fresh FOLDER holding the icon file: the files of a run whose seed
+# the clock gave.
+replay_seeded() {
+    mkdir "$1"
+    cp "$build/quorvant.dat" "$work/reference/script" "$1/"
+    run_replay "$1" "$2"
+}
+
+run_replay() {
+    (cd "$1" && "$replay" --seed "$2" script >/dev/null 2>"$work/replay.err") ||
+        fail "the replay tool failed on the reference script with seed $2: $(cat "$work/replay.err")"
+}
+
 need_tools() {
     for tool in "$@"; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh)"
@@ -74,6 +91,24 @@ locate_program() {
     data_dir=$(dirname "$program")
     [ -x "$program" ] || fail "no program at $program: build it first"
     [ -f "$data_dir/quorvant.dat" ] || fail "no quorvant.dat next to $program"
+}
+
+# The start of a window benchmark of the programs given, each a path to quorvantis or its build
+# folder: the exit trap, a fresh $work with run/ holding the icon file (the last program's), and a
+# virtual X server. Sets `located` to the programs' full paths, and program and data_dir to the
+# last one's.
+start_window_bench() {
+    trap cleanup EXIT
+    make_work
+    located=()
+    local p
+    for p in "$@"; do
+        locate_program "$p"
+        located+=("$program")
+    done
+    need_tools Xvfb python3
+    prepare_run_dir
+    start_xvfb
 }
 
 # $work/run, the folder the measured program runs in: the icon file and nothing else. A sanitized

@@ -19,10 +19,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/screen_geometry.h"
 #include "gfx/graph.h"
 #include "platform/png.h"
 #include "platform/replay/replay.h"
 #include "render/cli/command_line.h"
+#include "sirds/sirds.h"
 #include "widgets/frames.h"
 
 namespace fs = std::filesystem;
@@ -329,6 +331,49 @@ int RunRender(const std::vector<std::string>& args, std::string* err) {
     const std::string text = testing::internal::GetCapturedStderr();
     if (err != nullptr) *err = text;
     return code;
+}
+
+void ExpectRenderFailures(const std::vector<RenderFailure>& cases, const std::string& dir) {
+    const std::set<std::string> before = Entries(dir);
+    for (const RenderFailure& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.Args) line += " " + arg;
+        SCOPED_TRACE(line);
+        std::string err;
+        EXPECT_EQ(RunRender(c.Args, &err), c.Code);
+        EXPECT_EQ(err.rfind("quorvantis-render: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.Says), std::string::npos) << err;
+        EXPECT_EQ(Entries(dir), before);
+    }
+}
+
+std::vector<uint8_t> BandsDrawing() {
+    std::vector<uint8_t> canvas(static_cast<size_t>(CanvasColumns) * CanvasRows, 0);
+    for (int y = 20; y < 220; ++y) {
+        for (int x = 30; x < 370; ++x) {
+            uint8_t c = static_cast<uint8_t>(8 + (x / 40) % 8);
+            if (y > 150 && x < 100) c = static_cast<uint8_t>(1 + y % 7);
+            canvas[static_cast<size_t>(y) * CanvasColumns + x] = c;
+        }
+    }
+    return canvas;
+}
+
+std::vector<int> ReadEngineIndices(const std::string& path, int colors, int& width, int& height) {
+    const PngPicture png = ReadPng(path);
+    width = png.Width;
+    height = png.Height;
+    std::vector<int> indices(static_cast<size_t>(png.Width) * png.Height, -1);
+    for (size_t i = 0; i < indices.size(); ++i) {
+        for (int c = 0; c < colors; ++c) {
+            const SirdsColor p = SirdsPalette(c);
+            if (png.Rgb[i * 3] == p.R && png.Rgb[i * 3 + 1] == p.G && png.Rgb[i * 3 + 2] == p.B) {
+                indices[i] = c;
+                break;
+            }
+        }
+    }
+    return indices;
 }
 
 void WriteDepthPng(const std::string& path, int width, int height) {

@@ -68,12 +68,32 @@ bool UnderFileSizeLimit(long limit, const std::function<bool()>& write);
 // wrote to standard error in *err when given.
 int RunRender(const std::vector<std::string>& args, std::string* err = nullptr);
 
+// A command of the companion that must fail: its arguments, the exit status it ends with and words
+// its message holds.
+struct RenderFailure {
+    std::vector<std::string> Args;
+    int Code;
+    const char* Says;
+};
+// Runs each case with RunRender: its status, its message on standard error starting
+// "quorvantis-render: " and holding its words, and the names in dir as they were before it
+// (nothing written, nothing left behind).
+void ExpectRenderFailures(const std::vector<RenderFailure>& cases, const std::string& dir);
+
 // The companion quorvantis-render as built beside the replay tool.
 std::string RenderBin();
 
 // A depth picture for the companion: width x height colour indices in diagonal bands of every
 // colour, written as a PNG; throws when it cannot be written.
 void WriteDepthPng(const std::string& path, int width, int height);
+
+// A drawing's canvas (CanvasColumns x CanvasRows colour indices) with every colour: bands of
+// 8..15, a block of 1..7 and the background.
+std::vector<uint8_t> BandsDrawing();
+
+// A stereogram PNG read back as the indices of the engine's first `colors` palette entries, -1
+// for a pixel of any other colour; sets width and height.
+std::vector<int> ReadEngineIndices(const std::string& path, int colors, int& width, int& height);
 
 // A file's bytes; throws when it cannot be read. WriteFileBytes throws when the file cannot be
 // written whole.

@@ -11,7 +11,7 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { servePage, startChromium } from "./page_host.mjs";
-import { SettleMs, at, fail, openTab, replayIn, sleep } from "./page_session.mjs";
+import { SettleMs, at, fail, inBrowser, openTab, replayIn, sleep } from "./page_session.mjs";
 
 const [pageDir, replayTool] = process.argv.slice(2);
 if (!pageDir || !replayTool) {
@@ -40,16 +40,6 @@ noHelp.replay("steps", [
   `click ${at.help.join(" ")}`,
   "screen help.png",
 ]);
-
-const { server, address: index } = await servePage(pageDir);
-const address = `${index}?seed=1`;
-let browser;
-try {
-  browser = await startChromium(path.join(work, "profile"));
-} catch (error) {
-  server.close();
-  fail(error.message);
-}
 
 // Where the picture is, in device pixels, with the stage and the bar under it.
 function geometry(tab) {
@@ -139,8 +129,7 @@ const emulatedExactly = ratio => Number.isInteger(64 / ratio);
 const wholeColumns = g =>
   Math.floor(Math.min(Math.floor(g.stage.width + 1e-6) / 640, Math.floor(g.stage.height + 1e-6) / 456));
 
-let finished = false;
-try {
+await inBrowser(pageDir, work, async (browser, address) => {
   // ---- The sizes: the picture in view, its columns whole and as wide as the stage allows ----
   const Sizes = [
     // A common desktop browser window: 1280 device pixels wide, a little under 4:3 high.
@@ -307,12 +296,5 @@ try {
     console.log("ok: a page opened as a file says it needs a web server, and how");
     await page.close();
   }
-  finished = true;
-} catch (error) {
-  fail(error.stack || String(error));
-} finally {
-  await browser.close();
-  server.close();
-  if (finished) fs.rmSync(work, { recursive: true, force: true });
-}
+});
 console.log("PASS: the page lays the picture out whole at every size, and says what it needs");

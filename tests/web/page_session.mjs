@@ -1,9 +1,11 @@
 // What the page's tests share beyond the host: the places on the screen they click, the replay
-// tool run on the same steps for the pictures to compare with, and a tab of the page driven in
-// screen pixels (mouse and touch) and compared with those pictures.
+// tool run on the same steps for the pictures to compare with, a tab of the page driven in
+// screen pixels (mouse and touch) and compared with those pictures, and the page served to a
+// browser for the length of a test.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import { servePage, startChromium } from "./page_host.mjs";
 
 // How long a state may take to reach the page before a test gives up on it; a deadline for
 // failing, not a measure.
@@ -22,11 +24,15 @@ export const at = {
   new: [160, 287],
   save: [244, 287],
   load: [328, 287],
+  process: [412, 287],
   help: [496, 287],
   quit: [580, 287],
   yes: [280, 162],
   nameButton: [232, 222],
   doIt: [308, 222],
+  // The picture's Return button, and a place beside the dot field.
+  returnButton: [146, 320],
+  besideField: [600, 150],
   margin: [620, 150],
   lineFrom: [250, 60],
   lineTo: [450, 200],
@@ -65,7 +71,40 @@ export function replayIn(folder, pageDir, replayTool, { seed = 1, withHelp = tru
 
 export const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
-// A tab of the page: opened at address, its errors collected, driven in screen pixels.
+// The page folder served on 127.0.0.1 and a browser with its profile in work, for test(browser,
+// address), the address the page's at the seed; then the browser closed and the server stopped,
+// and work removed if the test finished. A test that throws fails with where it threw.
+export async function inBrowser(pageDir, work, test, { seed = 1 } = {}) {
+  const { server, address: index } = await servePage(pageDir);
+  let browser;
+  try {
+    browser = await startChromium(path.join(work, "profile"));
+  } catch (error) {
+    server.close();
+    fail(error.message);
+  }
+  let finished = false;
+  try {
+    await test(browser, `${index}?seed=${seed}`);
+    finished = true;
+  } catch (error) {
+    fail(error.stack || String(error));
+  } finally {
+    await browser.close();
+    server.close();
+    if (finished) fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+// Waits until the program in page has shown its first frame.
+export async function programShown(page) {
+  await page.waitForFunction(() => window.quorvantis && window.quorvantis.framesShown > 0, {
+    timeout: SettleMs, polling: 100,
+  });
+}
+
+// A tab of the page: opened at address, its errors collected, driven in screen pixels. Dialogs of
+// the page (the question before a reload while the program runs) are answered yes.
 export async function openTab(browser, address, viewport, { touch = false } = {}) {
   const page = await browser.newPage();
   const errors = [];
@@ -74,9 +113,7 @@ export async function openTab(browser, address, viewport, { touch = false } = {}
   // (No viewport: the browser window's own size and pixel ratio.)
   if (viewport) await page.setViewport({ ...viewport, hasTouch: touch, isMobile: touch });
   await page.goto(address);
-  await page.waitForFunction(() => window.quorvantis && window.quorvantis.framesShown > 0, {
-    timeout: SettleMs, polling: 100,
-  });
+  await programShown(page);
 
   // The middle of a screen pixel in the page's coordinates.
   async function client([x, y]) {
@@ -172,13 +209,15 @@ export async function openTab(browser, address, viewport, { touch = false } = {}
         return count;
       }, png.toString("base64"));
     },
-    async expectScreen(png, label) {
+    // Waits until the canvas shows png; else fails, with the page as seen saved to shot if given.
+    async expectScreen(png, label, shot = null) {
       const deadline = Date.now() + SettleMs;
       let count = 0;
       while ((count = await tab.differences(png)) !== 0 && Date.now() < deadline) await sleep(100);
       if (count !== 0) {
+        if (shot) await page.screenshot({ path: shot });
         fail(`${label}: the page differs from the replay's picture in ${count} pixels ` +
-             `(errors: ${errors.join("; ")})`);
+             `(${shot ? "page as seen: " + shot + "; " : ""}errors: ${errors.join("; ")})`);
       }
     },
   };

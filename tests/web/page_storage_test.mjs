@@ -7,8 +7,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { servePage, startChromium } from "./page_host.mjs";
-import { SettleMs, at, fail, openTab, sleep } from "./page_session.mjs";
+import { SettleMs, at, fail, inBrowser, openTab, sleep } from "./page_session.mjs";
 
 const [pageDir] = process.argv.slice(2);
 if (!pageDir) {
@@ -16,15 +15,6 @@ if (!pageDir) {
   process.exit(2);
 }
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorvantis-web-storage-"));
-const { server, address: index } = await servePage(pageDir);
-const address = `${index}?seed=1`;
-let browser;
-try {
-  browser = await startChromium(path.join(work, "profile"));
-} catch (error) {
-  server.close();
-  fail(error.message);
-}
 const Viewport = { width: 1400, height: 1100, deviceScaleFactor: 1 };
 
 // What the storage holds, read in a tab straight from IndexedDB: name -> bytes as base64.
@@ -88,8 +78,7 @@ async function waitFor(tab, test, label, ...args) {
   }
 }
 
-let finished = false;
-try {
+await inBrowser(pageDir, work, async (browser, address) => {
   const a = await openTab(browser, address, Viewport);
   const b = await openTab(browser, address, Viewport);
   for (const tab of [a, b]) {
@@ -277,12 +266,5 @@ try {
   for (const tab of [a, b, c]) {
     for (const error of tab.errors) fail("a tab reported an error: " + error);
   }
-  finished = true;
-} catch (error) {
-  fail(error.stack || String(error));
-} finally {
-  await browser.close();
-  server.close();
-  if (finished) fs.rmSync(work, { recursive: true, force: true });
-}
+});
 console.log("PASS: the page's tabs share one folder and the drawings list keeps it tidy");

@@ -13,45 +13,20 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { servePage, startChromium } from "./page_host.mjs";
+import { at as places, fail, inBrowser, openTab, programShown, replayIn, sleep, SettleMs }
+  from "./page_session.mjs";
 
 const [pageDir, replayArgument, renderArgument] = process.argv.slice(2);
 if (!pageDir || !replayArgument || !renderArgument) {
   console.error("usage: node page_test.mjs PAGE_DIR REPLAY_TOOL RENDER_TOOL");
   process.exit(2);
 }
-const replayTool = path.resolve(replayArgument);
 const renderTool = path.resolve(renderArgument);
-// How long a state may take to reach the page before the test gives up on it (the stereogram is
-// the slow one); a deadline for failing, not a measure.
-const SettleMs = Number(process.env.QUORVANTIS_WEB_SETTLE_MS || 90000);
 const Seed = 1;
-
-function fail(message) {
-  console.error("FAIL: " + message);
-  process.exit(1);
-}
 
 // ---- The places the session uses, in screen pixels (as in the window's session test) ----
 const at = {
-  lineTool: [175, 61],
-  filledCircleTool: [175, 117],
-  red: [139, 229],
-  save: [244, 287],
-  quit: [580, 287],
-  yes: [280, 162],
-  nameButton: [232, 222],
-  new: [160, 287],
-  load: [328, 287],
-  process: [412, 287],
-  doIt: [308, 222],
-  returnButton: [146, 320],
-  lineFrom: [250, 60],
-  lineTo: [450, 200],
-  centre: [400, 150],
-  outside: [440, 170],
-  besideField: [600, 150],
-  margin: [620, 150],
+  ...places,
   // A line dragged out of the canvas and past the screen's right edge, into the page beside the
   // picture: the driver's range holds the pointer, and the line ends at the canvas's edge.
   outFrom: [300, 100],
@@ -71,23 +46,8 @@ const OpenedName = "openedit.sav";
 // ---- The replay of the same steps ----
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "quorvantis-web-"));
 const reference = path.join(work, "reference");
-fs.mkdirSync(reference);
-for (const name of ["quorvant.dat", "quorvant.hlp"]) {
-  fs.copyFileSync(path.join(pageDir, name), path.join(reference, name));
-}
+const { replay, file: expected } = replayIn(reference, pageDir, replayArgument, { seed: Seed });
 const p = name => at[name].join(" ");
-function replay(name, lines) {
-  fs.writeFileSync(path.join(reference, name), lines.join("\n") + "\n");
-  try {
-    return execFileSync(replayTool, ["--seed", String(Seed), name], {
-      cwd: reference,
-      stdio: "pipe",
-      encoding: "utf8",
-    });
-  } catch (error) {
-    fail(`the replay of ${name} failed: ${error.status ?? error.message} ${error.stderr ?? ""}`);
-  }
-}
 // The companion's picture of a drawing of the reference folder.
 function render(args) {
   try {
@@ -185,104 +145,26 @@ const notice = replay("after-reload", [
   `click ${p("quit")}`,
   `click ${p("yes")}`,
 ]);
-const expected = name => fs.readFileSync(path.join(reference, name));
 for (const name of ["start.png", "drawn.png", "picture.png", "named.png", "saved.png",
                     "loaded.png", "opened.png", "tones.txt", SavedName, "quorvantis-001.png",
                     "quorvantis-print-001.png"]) {
-  if (!fs.existsSync(path.join(reference, name))) fail(`the replay wrote no ${name}`);
+  expected(name);
 }
 
 // ---- The page from a local server, in the browser ----
-const { server, address: index } = await servePage(pageDir);
-const address = `${index}?seed=${Seed}`;
-let browser;
-try {
-  browser = await startChromium(path.join(work, "profile"));
-} catch (error) {
-  server.close();
-  fail(error.message);
-}
+await inBrowser(pageDir, work, async (browser, address) => {
+  // Horizontal scale 2: the picture is 1280 x 960 CSS pixels. The reload is asked about, since the
+  // program is running: the tab says yes.
+  const tab = await openTab(browser, address, { width: 1400, height: 1100, deviceScaleFactor: 1 });
+  const { page, errors, move, click, drag } = tab;
 
-let finished = false;
-try {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on("pageerror", error => errors.push(error.message));
-  // The reload is asked about, since the program is running: the test says yes.
-  page.on("dialog", dialog => dialog.accept());
-  // Horizontal scale 2: the picture is 1280 x 960 CSS pixels.
-  await page.setViewport({ width: 1400, height: 1100, deviceScaleFactor: 1 });
-
+  // After how(), which loads the page again, the program's first frame.
   async function open(how) {
     await how();
-    await page.waitForFunction(() => window.quorvantis && window.quorvantis.framesShown > 0, {
-      timeout: SettleMs,
-    });
-  }
-
-  // The middle of a screen pixel in the page's coordinates.
-  async function client([x, y]) {
-    const r = await page.$eval("#screen", c => {
-      const b = c.getBoundingClientRect();
-      return [b.left, b.top, b.width, b.height];
-    });
-    return [Math.floor(r[0] + ((x + 0.5) * r[2]) / 640), Math.floor(r[1] + ((y + 0.5) * r[3]) / 350)];
-  }
-  async function move(point) {
-    const [x, y] = await client(point);
-    await page.mouse.move(x, y);
-  }
-  async function click(name) {
-    await move(at[name]);
-    await page.mouse.down();
-    await page.mouse.up();
-  }
-  // As the replay's drag: to the start, down, N equal moves (truncated), up.
-  async function drag(from, to, steps) {
-    await move(from);
-    await page.mouse.down();
-    for (let i = 1; i <= steps; ++i) {
-      await move([
-        from[0] + Math.trunc(((to[0] - from[0]) * i) / steps),
-        from[1] + Math.trunc(((to[1] - from[1]) * i) / steps),
-      ]);
-    }
-    await page.mouse.up();
-  }
-
-  // The number of pixels in which a picture differs from the canvas (or -1 for another size);
-  // the picture is decoded by the browser.
-  async function differences(png) {
-    return page.evaluate(async base64 => {
-      const bytes = Uint8Array.from(atob(base64), c => c.charCodeAt(0));
-      const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
-      const screen = document.getElementById("screen");
-      if (image.width !== screen.width || image.height !== screen.height) return -1;
-      const scratch = new OffscreenCanvas(image.width, image.height).getContext("2d");
-      scratch.drawImage(image, 0, 0);
-      const want = scratch.getImageData(0, 0, image.width, image.height).data;
-      const have = screen.getContext("2d").getImageData(0, 0, screen.width, screen.height).data;
-      let count = 0;
-      for (let i = 0; i < want.length; i += 4) {
-        if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
-          ++count;
-        }
-      }
-      return count;
-    }, png.toString("base64"));
+    await programShown(page);
   }
   async function expectScreen(name) {
-    const png = expected(name);
-    const deadline = Date.now() + SettleMs;
-    let count = 0;
-    while ((count = await differences(png)) !== 0 && Date.now() < deadline) {
-      await new Promise(resolve => setTimeout(resolve, 100));
-    }
-    if (count !== 0) {
-      await page.screenshot({ path: path.join(work, "page-" + name) });
-      fail(`the page differs from the replay's ${name} in ${count} pixels ` +
-           `(page as seen: ${path.join(work, "page-" + name)}; errors: ${errors.join("; ")})`);
-    }
+    await tab.expectScreen(expected(name), `the replay's ${name}`, path.join(work, "page-" + name));
     console.log(`ok: the page shows the replay's ${name}`);
   }
   // A file of the page's drawing folder, once the page has offered it by a download link.
@@ -295,22 +177,14 @@ try {
       const line = await page.$eval("#message", m => m.textContent);
       fail(`the page offered no ${name} to download (its message: "${line}"; errors: ${errors.join("; ")})`);
     }
-    const base64 = await page.evaluate(file => {
-      let bytes;
-      try {
-        bytes = FS.readFile("/drawings/" + file);
-      } catch (error) {
-        return "unreadable: " + error.errno + " mode " + FS.stat("/drawings/" + file).mode.toString(8) + " " + FS.readdir("/drawings").map(n => n + ":" + FS.stat("/drawings/" + n).mode.toString(8)).join(" ");
-      }
-      let text = "";
-      for (const b of bytes) text += String.fromCharCode(b);
-      return btoa(text);
-    }, name);
-    if (base64.startsWith("unreadable: ")) fail(`the page's ${name} is ${base64}`);
-    return Buffer.from(base64, "base64");
+    const bytes = await tab.folderFile(name);
+    if (bytes === null) {
+      const modes = await page.evaluate(() => FS.readdir("/drawings").map(n => n + ":" + FS.stat("/drawings/" + n).mode.toString(8)).join(" "));
+      fail(`the page's ${name} is unreadable (the folder's files and modes: ${modes})`);
+    }
+    return bytes;
   }
 
-  await open(() => page.goto(address));
   await move(at.margin);
   await expectScreen("start.png");
 
@@ -379,7 +253,7 @@ try {
   const downloaded = path.join(downloads, SavedName);
   for (const deadline = Date.now() + SettleMs; !fs.existsSync(downloaded);) {
     if (Date.now() > deadline) fail(`the link downloaded no ${SavedName}`);
-    await new Promise(resolve => setTimeout(resolve, 100));
+    await sleep(100);
   }
   if (!fs.readFileSync(downloaded).equals(saved)) fail("the link downloaded another file");
   console.log("ok: the link downloads the saved drawing");
@@ -403,7 +277,7 @@ try {
         const line = await page.$eval("#print-status", p => p.textContent);
         fail(`the panel downloaded no ${name} (it says "${line}"; errors: ${errors.join("; ")})`);
       }
-      await new Promise(resolve => setTimeout(resolve, 100));
+      await sleep(100);
     }
     const mine = fs.readFileSync(file);
     const theirs = render(["sirds", SavedName, "companion-" + name, ...companionArgs]);
@@ -561,13 +435,5 @@ try {
   await move(at.margin);
   await expectScreen("start.png");
   if (errors.length > 0) fail("the page reported errors: " + errors.join("; "));
-
-  finished = true;
-} catch (error) {
-  fail(error.stack || String(error));
-} finally {
-  await browser.close();
-  server.close();
-  if (finished) fs.rmSync(work, { recursive: true, force: true });
-}
+});
 console.log("PASS: the page in chromium shows and stores what the replay tool does");

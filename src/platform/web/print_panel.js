@@ -145,6 +145,16 @@
     };
   }
 
+  // The settings, or null with the sentence why not in the panel's status line.
+  function settingsOrSay() {
+    try {
+      return settings();
+    } catch (error) {
+      status(error.message);
+      return null;
+    }
+  }
+
   function widthInPixels(s) {
     return s.widthInches > 0 ? Math.round(s.widthInches * s.dpi) : s.widthPixels;
   }
@@ -174,13 +184,8 @@
   // least 10), so its dots, depth and proportions are the print's.
   async function preview() {
     const asked = ++previewAsked;
-    let s;
-    try {
-      s = settings();
-    } catch (error) {
-      status(error.message);
-      return;
-    }
+    const s = settingsOrSay();
+    if (!s) return;
     const canvas = drawing();
     if (!canvas) {
       status("The program has not started yet.");
@@ -256,13 +261,8 @@
   }
 
   async function download() {
-    let s;
-    try {
-      s = settings();
-    } catch (error) {
-      status(error.message);
-      return;
-    }
+    const s = settingsOrSay();
+    if (!s) return;
     const canvas = drawing();
     if (!canvas) return;
     making = true;
