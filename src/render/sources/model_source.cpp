@@ -166,10 +166,10 @@ Outcome ReadModelHere(const std::string& name, ModelMesh& mesh) {
     // The library catches what goes wrong inside it, running out of memory too, and gives no
     // scene and its reason.
     const std::unique_ptr<const aiScene, decltype(library->ReleaseImport)> imported(
-        library->ImportFile(name.c_str(),
-                            aiProcess_Triangulate | aiProcess_SortByPType |
-                                aiProcess_ValidateDataStructure,
-                            nullptr, settings.get()),
+        library->ImportFile(
+            name.c_str(),
+            aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure,
+            nullptr, settings.get()),
         library->ReleaseImport);
     const aiScene* const scene = imported.get();
     if (scene == nullptr) {
