@@ -2,8 +2,10 @@
 // turning, the same depth from every format), the refusals of bad models, a model's stereogram
 // decoded back, a turntable's frames, and pair's views and anaglyphs. The models are written here:
 // a cube, an icosphere and boxes.
+#include <dlfcn.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <png.h>
 
 #include <algorithm>
@@ -500,6 +502,104 @@ TEST_F(RenderModel, BadModelsAreRefused) {
         {{"pair", D + "cube.obj", D + "cube.obj"}, 2, "is the input file"},
     };
     ExpectRenderFailures(cases, Dir);
+}
+
+// The model library's file, as the dynamic loader finds it by its name; empty when it cannot.
+std::string ModelLibraryFile() {
+    void* library = dlopen(QUORVANTIS_MODEL_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
+    if (library == nullptr) return "";
+    link_map* map = nullptr;
+    std::string file;
+    if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr) {
+        std::error_code error;
+        file = fs::canonical(map->l_name, error).string();
+    }
+    dlclose(library);
+    return file;
+}
+
+// On a machine without the 3D model library (here a mount namespace with an empty file bound over
+// it): a model, by a known extension, by its first bytes or by an extension only the library
+// knows, is refused naming the file and the library, exit 1, nothing written; depth pictures and
+// drawings give the same bytes as with the library. The companion does not need the library to
+// start.
+TEST_F(RenderModel, WithoutTheModelLibraryModelsAreRefusedAndPicturesWork) {
+    if (RunBash("unshare --user --map-root-user --mount true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "no mount namespace here to hide the model library in";
+    }
+    const std::string library = ModelLibraryFile();
+    ASSERT_FALSE(library.empty()) << QUORVANTIS_MODEL_LIBRARY;
+    const std::string render = RenderBin();
+    ASSERT_EQ(RunBash("! objdump -p '" + render + "' | grep -q 'NEEDED.*libassimp'"), 0)
+        << "the companion is linked with the model library";
+
+    WriteObj(D + "cube.obj", Cube());
+    WriteStlText(D + "cube.data", Cube());  // a model by its first bytes
+    WriteText(D + "tri.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+    WriteDepthPng(D + "depth.png", 300, 200);
+    ASSERT_EQ(RunRender({"depth", D + "depth.png", D + "drawing.sav"}), 0);
+    WriteText(D + "empty", "");
+    // A command run in a folder below the inputs', and the file it writes or the input it refuses.
+    struct Case {
+        std::string Command, File;
+    };
+    const std::vector<Case> works = {
+        {"sirds ../depth.png sirds.png --seed 1", "sirds.png"},
+        {"sirds ../drawing.sav drawing.png --seed 1", "drawing.png"},
+        {"pair ../depth.png pair.png", "pair.png"},
+        {"stereo ../drawing.sav stereo.png --seed 1", "stereo.png"},
+    };
+    const std::vector<Case> refused = {
+        {"model ../cube.obj model.png", "../cube.obj"},
+        {"sirds ../cube.obj model.png", "../cube.obj"},
+        {"sirds ../cube.data model.png", "../cube.data"},
+        {"pair ../cube.obj model.png", "../cube.obj"},
+        {"model ../tri.off model.png", "../tri.off"},
+        {"sirds ../tri.off model.png", "../tri.off"},
+    };
+    // A script running the commands in the folder: case i's exit status into i.status, its
+    // standard error into i.err.
+    const auto commands = [&](const std::string& folder) {
+        std::string text = "cd '" + Dir + "' && mkdir " + folder + " && cd " + folder + "\n";
+        int i = 0;
+        for (const auto* cases : {&works, &refused}) {
+            for (const Case& c : *cases) {
+                const std::string n = std::to_string(i++);
+                text += "'" + render + "' " + c.Command + " 2>" + n + ".err; echo $? >" + n +
+                        ".status\n";
+            }
+        }
+        WriteText(D + folder + ".sh", text);
+        return "bash '" + D + folder + ".sh'";
+    };
+    ASSERT_EQ(RunBash(commands("with")), 0);
+    const std::string hide = "mount --bind '" + D + "empty' '" + library + "'";
+    ASSERT_EQ(RunBash("unshare --user --map-root-user --mount bash -c \"" + hide + " && " +
+                      commands("without") + "\""),
+              0);
+    const auto ran = [&](const std::string& folder, int i, const char* ending) {
+        return ReadText(D + folder + "/" + std::to_string(i) + ending);
+    };
+    int i = 0;
+    for (const Case& c : works) {
+        SCOPED_TRACE(c.Command);
+        EXPECT_EQ(ran("without", i, ".status"), "0\n") << ran("without", i, ".err");
+        EXPECT_EQ(ran("with", i, ".status"), "0\n") << ran("with", i, ".err");
+        EXPECT_EQ(ReadFileBytes(D + "without/" + c.File), ReadFileBytes(D + "with/" + c.File));
+        ++i;
+    }
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.Command);
+        EXPECT_EQ(ran("without", i, ".status"), "1\n");
+        const std::string says = "quorvantis-render: " + c.File +
+                                 ": cannot be read as a model: the 3D model library " +
+                                 QUORVANTIS_MODEL_LIBRARY + " is not installed";
+        EXPECT_EQ(ran("without", i, ".err").rfind(says, 0), 0u) << ran("without", i, ".err");
+        // With the library, the same command reads the model.
+        EXPECT_EQ(ran("with", i, ".status"), "0\n") << ran("with", i, ".err");
+        ++i;
+    }
+    EXPECT_FALSE(fs::exists(D + "without/model.png"));
 }
 
 // sirds takes a model as its depth (by its name, or its first bytes under another name) at the

@@ -73,8 +73,13 @@ Outcome ReadModelInput(const std::string& name, ModelMesh& mesh) {
     size_t got = 0;
     if (Outcome failed = OpenPictureInput(name, "a 3D model", fd, start, got)) return failed;
     close(fd);
-    if (HasPngSignature(start, got) || HasNetpbmMagic(start, got) ||
-        !LooksLikeModel(name, start, got)) {
+    if (HasPngSignature(start, got) || HasNetpbmMagic(start, got)) {
+        return ReadFailure(name,
+                           "not a 3D model (OBJ, STL, PLY, glTF or another the library reads)");
+    }
+    if (!LooksLikeModel(name, start, got)) {
+        // Without the library its other formats cannot be told: that is the reason to give.
+        if (Outcome missing = ModelLibraryMissing(name)) return missing;
         return ReadFailure(name,
                            "not a 3D model (OBJ, STL, PLY, glTF or another the library reads)");
     }
@@ -136,8 +141,11 @@ Outcome BeginDepthSource(const std::string& name, DepthSource& source, const Mod
         }
         return std::nullopt;
     }
-    if (got + rest < DrawingFileSize || (bytes[0] | bytes[1] << 8) != DrawingWidthWord ||
-        (bytes[2] | bytes[3] << 8) != DrawingHeightWord) {
+    if (!drawing) {
+        // A model could have been given: without the library, that is the reason to give.
+        if (scene != nullptr) {
+            if (Outcome missing = ModelLibraryMissing(name)) return missing;
+        }
         return ReadFailure(name, "neither a drawing file nor a PNG or netpbm picture");
     }
     if (!OpenRenderGraphics()) return OtherFailure("graphics mode refused");

@@ -1,8 +1,9 @@
-// 3D models read through the Open Asset Import Library, turned, fitted and rasterised with whole
-// numbers (vertices on a grid of sixteenths of a pixel, so two triangles sharing an edge leave no
-// pixel between them) into a depth buffer.
+// 3D models read through the Open Asset Import Library (loaded when a model is read), turned,
+// fitted and rasterised with whole numbers (vertices on a grid of sixteenths of a pixel, so two
+// triangles sharing an edge leave no pixel between them) into a depth buffer.
 #include "render/sources/model_source.h"
 
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -13,14 +14,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <assimp/Importer.hpp>
 #include <cerrno>
 #include <csignal>
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <exception>
+#include <memory>
 #include <new>
+
+#include "render/sources/model_library.h"
 
 namespace {
 
@@ -42,6 +44,14 @@ bool IsPictureExtension(const std::string& extension) {
     static const char* const pictures[] = {".png", ".pbm", ".pgm", ".ppm", ".pam", ".pnm", ".sav"};
     return std::any_of(std::begin(pictures), std::end(pictures),
                        [&extension](const char* p) { return extension == p; });
+}
+
+// The extensions of the formats the companion is known for, each one the library reads: a name
+// ending in one is a model without the library being loaded to ask.
+bool IsKnownModelExtension(const std::string& extension) {
+    static const char* const models[] = {".obj", ".stl", ".ply", ".gltf", ".glb"};
+    return std::any_of(std::begin(models), std::end(models),
+                       [&extension](const char* m) { return extension == m; });
 }
 
 // Room in values for `more` besides what it holds, growing by at least half each time.
@@ -125,31 +135,46 @@ bool LooksLikeModel(const std::string& name, const uint8_t* start, size_t count)
     if (startsWith("ply\n") || startsWith("ply\r") || startsWith("glTF") || startsWith("solid")) {
         return true;
     }
+    if (IsKnownModelExtension(extension)) return true;
     if (extension.size() < 2) return false;
-    const Assimp::Importer importer;
-    return importer.IsExtensionSupported(extension);
+    // Only the library knows the rest of its formats; without it, none is taken for a model.
+    std::string missing;
+    const ModelLibrary* library = TheModelLibrary(missing);
+    return library != nullptr && library->IsExtensionSupported(extension.c_str()) != AI_FALSE;
+}
+
+Outcome ModelLibraryMissing(const std::string& name) {
+    const std::string extension = ExtensionOf(name);
+    if (name == "-" || extension.size() < 2 || IsPictureExtension(extension)) return std::nullopt;
+    std::string missing;
+    if (TheModelLibrary(missing) != nullptr) return std::nullopt;
+    return ReadFailure(name, "cannot be read as a model: " + missing);
 }
 
 namespace {
 
 // The model read in this process.
 Outcome ReadModelHere(const std::string& name, ModelMesh& mesh) {
-    Assimp::Importer importer;
+    std::string missing;
+    const ModelLibrary* library = TheModelLibrary(missing);
+    if (library == nullptr) return ReadFailure(name, "cannot be read as a model: " + missing);
     // Points and lines are left out as the file is read; only triangles are drawn.
-    importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
-                                aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    const aiScene* scene = nullptr;
-    try {
-        scene = importer.ReadFile(
-            name, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure);
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception& e) {
-        return ReadFailure(name,
-                           std::string("not a model the library can read (") + e.what() + ")");
-    }
+    const std::unique_ptr<aiPropertyStore, decltype(library->ReleasePropertyStore)> settings(
+        library->CreatePropertyStore(), library->ReleasePropertyStore);
+    library->SetImportPropertyInteger(settings.get(), AI_CONFIG_PP_SBP_REMOVE,
+                                      aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+    // The library catches what goes wrong inside it, running out of memory too, and gives no
+    // scene and its reason.
+    const std::unique_ptr<const aiScene, decltype(library->ReleaseImport)> imported(
+        library->ImportFile(
+            name.c_str(),
+            aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure,
+            nullptr, settings.get()),
+        library->ReleaseImport);
+    const aiScene* const scene = imported.get();
     if (scene == nullptr) {
-        std::string reason = importer.GetErrorString();
+        const char* error = library->GetErrorString();
+        std::string reason = error != nullptr ? error : "";
         if (reason.empty()) reason = "not a model the library can read";
         return ReadFailure(name, "cannot be read as a model: " + reason);
     }

@@ -50,12 +50,18 @@ struct ModelScene {
 
 // Whether an input is to be read as a model: a name ending in an extension the library reads
 // (".obj", ".stl", ".ply", ".gltf", ".glb", ...), or first bytes that say so ("ply", "glTF",
-// "solid"). Standard input ("-") is never one.
+// "solid"). Standard input ("-") is never one. Only a name with another extension has the library
+// loaded to ask it; when it cannot be loaded, such a name is not taken for a model.
 bool LooksLikeModel(const std::string& name, const uint8_t* start, size_t count);
 
-// Reads the model file name into mesh. A file the library cannot read, or that holds no
-// triangles, or a vertex of a triangle that is not a finite number, is refused naming the file;
-// nothing, or the failure.
+// The refusal of the input name, naming it and the library, when the 3D model library cannot be
+// loaded and only the library could have said whether it is a model (an extension other than a
+// picture's); nothing otherwise.
+Outcome ModelLibraryMissing(const std::string& name);
+
+// Reads the model file name into mesh. A file the library cannot read (or no library to read it
+// with), or that holds no triangles, or a vertex of a triangle that is not a finite number, is
+// refused naming the file; nothing, or the failure.
 Outcome ReadModel(const std::string& name, ModelMesh& mesh);
 
 // The vertices turned as the view says about the centre of the box round them: x, y, z a vertex.
