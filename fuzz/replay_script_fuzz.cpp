@@ -14,7 +14,7 @@
 static constexpr int ReadsRun = 300;
 
 static bool MayWriteFiles(const std::string& text) {
-    for (const char* word : {"screen", "page", "dump", "tones", "pointer", "snapshot"})
+    for (const char* word : {"screen", "page", "dump", "tones", "pointer", "snapshot", "print"})
         if (text.find(word) != std::string::npos) return true;
     return false;
 }
