@@ -423,20 +423,34 @@ TEST(SirdsDots, NColoursAreTheFirstNOfAPaletteOfDifferentColours) {
     }
 }
 
-// Rows of 8-bit depth, made depth by the threads that render them, give the bytes of the depth
-// SirdsDepthFrom8 makes of them, dots or sources, whole pixels or oversampled, on any number of
-// threads.
+// Rows of 8-bit depth, linked from the bytes by the threads that render them, give the bytes of
+// the depth SirdsDepthFrom8 makes of them, dots or sources, whole pixels or oversampled, the depth
+// flipped or not, on any number of threads; and so still when the same work renders under other
+// settings after (what it keeps for one setting's 8-bit values must not serve another's). The
+// last rows are noise, a new value at almost every pixel.
 TEST(SirdsRender, RowsFrom8BitDepthAreTheRowsOfTheirDepth) {
     constexpr int Width = 500, Height = 30;
     const std::vector<float> hills = Hills(Width, Height);
     std::vector<uint8_t> values(hills.size());
     for (size_t i = 0; i < hills.size(); ++i) values[i] = static_cast<uint8_t>(hills[i] * 255);
+    uint32_t noise = 12345;
+    for (size_t i = values.size() - 4 * Width; i < values.size(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        values[i] = static_cast<uint8_t>(noise >> 24);
+    }
     std::vector<float> depth(values.size());
     SirdsDepthFrom8(values.data(), static_cast<int>(values.size()), depth.data());
-    for (const auto& [oversample, threads] :
-         {std::pair{1, 1}, std::pair{4, 1}, std::pair{4, 5}, std::pair{3, 8}}) {
+    SirdsRowsWork kept(1);  // renders every case in turn
+    for (const auto& [oversample, threads, invert, crossEyed, mu] :
+         {std::tuple{1, 1, false, false, 0.333}, std::tuple{4, 1, false, false, 0.333},
+          std::tuple{4, 5, false, false, 0.333}, std::tuple{3, 8, false, false, 0.333},
+          std::tuple{4, 1, true, false, 0.333}, std::tuple{1, 3, false, true, 0.333},
+          std::tuple{2, 1, true, true, 0.333}, std::tuple{2, 1, true, true, 0.5}}) {
         SirdsSettings settings;
         settings.Oversample = oversample;
+        settings.InvertDepth = invert;
+        settings.CrossEyed = crossEyed;
+        settings.DepthOfField = mu;
         settings.Seed = 4;
         SirdsRowsWork work(threads);
         std::vector<uint8_t> want(values.size()), got(values.size());
@@ -446,6 +460,11 @@ TEST(SirdsRender, RowsFrom8BitDepthAreTheRowsOfTheirDepth) {
         ASSERT_EQ(RenderSirdsRowsFrom8(settings, values.data(), Width, Height, 9, got.data(), work),
                   SirdsError::None);
         EXPECT_EQ(got, want) << "oversample " << oversample << ", threads " << threads;
+        std::fill(got.begin(), got.end(), uint8_t{0});
+        ASSERT_EQ(RenderSirdsRowsFrom8(settings, values.data(), Width, Height, 9, got.data(), kept),
+                  SirdsError::None);
+        EXPECT_EQ(got, want) << "kept work, oversample " << oversample << ", invert " << invert
+                             << ", cross-eyed " << crossEyed << ", depth " << mu;
         ASSERT_EQ(RenderSirdsSourceRows(settings, depth.data(), Width, Height, 9,
                                         wantSources.data(), work),
                   SirdsError::None);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -150,12 +151,30 @@ void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots
 
 // ---- Links ----
 
+// How steeply the rays from a point at depth z climb, in depth a sample, on a row e samples of eye
+// separation wide.
+static double RiseAt(double mu, double e, double z) {
+    return 2 * (2 - mu * z) / (mu * e);
+}
+
+// Each run's separation in `fine` parts of a sample and its rays' rise, as LinkRuns takes them.
+static void MeasureRuns(const SirdsSettings& settings, const float* z, int runs, int scale,
+                        int fine, int32_t* fineSeparations, double* rises) {
+    const double mu = settings.DepthOfField;
+    const double e = SirdsEyePixels(settings) * scale;
+    for (int i = 0; i < runs; ++i) {
+        fineSeparations[i] = SeparationAt(mu, e * fine, z[i]);
+        rises[i] = RiseAt(mu, e, z[i]);
+    }
+}
+
 // The links of a row given as runs of equal depth: run i covers samples [starts[i], starts[i + 1])
 // at depth z[i], starts[runs] being the row's length. All the samples of a run have one
 // separation, and nothing inside a run can hide a point of it (the rays climb), so the separation
 // and the hidden-surface test are worked out once a run, and the test looks only at the runs
 // beside it, at each one's nearest sample to the point (the lowest place the ray passes over it).
-// `leftReach` and `rightReach` have room for `runs` entries.
+// fineSeparations[i] and rises[i] are run i's as MeasureRuns works them out. `leftReach` and
+// `rightReach` have room for `runs` entries.
 //
 // A run's separation is worked out `fine` times as finely as the samples (1: in whole samples) and
 // drawn as the whole separation below it or the one above, in whole rows: a run whose separation
@@ -166,13 +185,18 @@ void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots
 // along a row a point linked over s0 + 1 beside one linked over s0 shares a pixel with it, which
 // binds two neighbours to one colour, and as many such pairs as the mix changes would draw the dots
 // out into dashes; a row of one separation keeps its dots as fine as whole-pixel ones.
-static void LinkRuns(const SirdsSettings& settings, const int32_t* starts, const float* z, int runs,
-                     int scale, int fine, uint32_t level, int32_t* same, double* leftReach,
+static void LinkRuns(const SirdsSettings& settings, const int32_t* starts, const float* z,
+                     const int32_t* fineSeparations, const double* rises, int runs, int scale,
+                     int fine, uint32_t level, int32_t* same, double* leftReach,
                      double* rightReach) {
     const double mu = settings.DepthOfField;
     const double e = SirdsEyePixels(settings) * scale;
     const int samples = starts[runs];
     for (int i = 0; i < samples; ++i) same[i] = i;
+    // Every sample from here on has had no link stored yet and still links to itself. The runs'
+    // points come left to right, so most of a run's left pixels lie past all the links stored
+    // before it.
+    int untouched = 0;
 
     // Every ray climbs at least `least` a sample (the rise from a point on the near plane, a hair
     // less so that rounding cannot make it more), so a ray from point x passes over sample u of
@@ -195,7 +219,7 @@ static void LinkRuns(const SirdsSettings& settings, const int32_t* starts, const
         const double zr = z[i];
         // The separation in fine parts of a sample, s0 whole ones and f parts, taken as s0 + 1
         // when the row's level lies below f / fine: level fine < f 2^32, in 64 bits.
-        const int fineSeparation = SeparationAt(mu, e * fine, zr);
+        const int fineSeparation = fineSeparations[i];
         const int s0 = fineSeparation / fine, f = fineSeparation - s0 * fine;
         const int s =
             s0 + static_cast<int>(static_cast<uint64_t>(level) * static_cast<unsigned>(fine) <
@@ -210,7 +234,7 @@ static void LinkRuns(const SirdsSettings& settings, const int32_t* starts, const
         // row, stopping after the step where a ray reaches the near plane; the point is hidden when
         // the surface on either side reaches its ray. `dir` -1 tests the left eye's side, +1 the
         // right's.
-        const double rise = 2 * (2 - mu * zr) / (mu * e);
+        const double rise = rises[i];
         const auto clear = [&](int x, int dir) {
             const int limit = std::min(x, samples - 1 - x);  // both rays on the row
             for (int j = i + dir; j >= 0 && j < runs; j += dir) {
@@ -235,6 +259,13 @@ static void LinkRuns(const SirdsSettings& settings, const int32_t* starts, const
             // Record left ~ right, keeping every sample linked only to its nearest partner on the
             // right: walk along left's existing chain until right's place in it is found.
             int left = x - half;
+            if (left >= untouched) {
+                // Left and every left after it in this run still link to themselves, so each
+                // walk would stop at once and store right: stored here straight.
+                for (; x <= last; ++x) same[x - half] = x - half + s;
+                untouched = last - half + 1;
+                break;
+            }
             int right = left + s;
             int32_t next = same[left];
             while (next != left && next != right) {
@@ -243,12 +274,14 @@ static void LinkRuns(const SirdsSettings& settings, const int32_t* starts, const
                     next = same[left];
                 } else {
                     same[left] = right;  // right goes in between left and next
+                    untouched = std::max(untouched, left + 1);
                     left = right;
                     next = same[left];
                     right = next;
                 }
             }
             same[left] = right;
+            untouched = std::max(untouched, left + 1);
         }
     }
 }
@@ -267,22 +300,45 @@ void LinkSirdsRow(const SirdsSettings& settings, const float* z, int samples, in
     const int runs = static_cast<int>(depths.size());
     starts.push_back(samples);
     std::vector<double> leftReach(static_cast<size_t>(runs)), rightReach(leftReach.size());
-    LinkRuns(settings, starts.data(), depths.data(), runs, scale, 1, 0, same, leftReach.data(),
-             rightReach.data());
+    std::vector<int32_t> separations(leftReach.size());
+    std::vector<double> rises(leftReach.size());
+    MeasureRuns(settings, depths.data(), runs, scale, 1, separations.data(), rises.data());
+    LinkRuns(settings, starts.data(), depths.data(), separations.data(), rises.data(), runs, scale,
+             1, 0, same, leftReach.data(), rightReach.data());
 }
 
 // ---- Rendering ----
 
-// The links of picture row y into work.Same, one a pixel: the row as runs of equal depth, linked
-// by LinkRuns with each run's separation worked out Oversample times as finely as the pixels and
-// drawn as the whole separation below it or above it by the row's level. The levels of rows
-// 0, 1, 2 ... start from one half and step by the golden ratio's fractional part round 0..1, which
-// spreads them evenly over any few rows for every share at once. They hang on y alone (not on
-// Seed: the links of a depth row do not change with the dots put on them).
-static void LinkSirdsPixels(const SirdsSettings& settings, const float* depth, int width, int y,
-                            SirdsRowWork& work) {
+// The links of picture row y into work.Same, one a pixel, from the row as runs of equal depth
+// (work.Starts, work.Depth) with each run's fine separation and rise (work.Separations,
+// work.Rises): linked by LinkRuns with each run's separation worked out Oversample times as finely
+// as the pixels and drawn as the whole separation below it or above it by the row's level. The
+// levels of rows 0, 1, 2 ... start from one half and step by the golden ratio's fractional part
+// round 0..1, which spreads them evenly over any few rows for every share at once. They hang on y
+// alone (not on Seed: the links of a depth row do not change with the dots put on them).
+static void LinkPixelRuns(const SirdsSettings& settings, int width, int y, int runs,
+                          SirdsRowWork& work) {
+    work.Same.resize(width);
+    work.LeftReach.resize(static_cast<size_t>(runs));
+    work.RightReach.resize(static_cast<size_t>(runs));
+    const uint32_t level = static_cast<uint32_t>(y) * 0x9E3779B9u + 0x80000000u;
+    LinkRuns(settings, work.Starts.data(), work.Depth.data(), work.Separations.data(),
+             work.Rises.data(), runs, 1, settings.Oversample, level, work.Same.data(),
+             work.LeftReach.data(), work.RightReach.data());
+}
+
+// Room for a row of `width` pixels as runs, each pixel its own run at most.
+static void HoldRuns(int width, SirdsRowWork& work) {
     work.Starts.resize(static_cast<size_t>(width) + 1);
     work.Depth.resize(width);
+    work.Separations.resize(width);
+    work.Rises.resize(width);
+}
+
+// The links of a row of depth values (0..1, as SirdsDepth takes them).
+static void LinkSirdsPixels(const SirdsSettings& settings, const float* depth, int width, int y,
+                            SirdsRowWork& work) {
+    HoldRuns(width, work);
     float* z = work.Depth.data();
     int32_t* starts = work.Starts.data();
     // SirdsDepth in single precision, which gives the same values: 1 - v rounded to a float is
@@ -302,26 +358,87 @@ static void LinkSirdsPixels(const SirdsSettings& settings, const float* depth, i
         last = zx;
     }
     starts[runs] = width;
-    work.Same.resize(width);
-    work.LeftReach.resize(static_cast<size_t>(runs));
-    work.RightReach.resize(static_cast<size_t>(runs));
-    const uint32_t level = static_cast<uint32_t>(y) * 0x9E3779B9u + 0x80000000u;
-    LinkRuns(settings, starts, z, runs, 1, settings.Oversample, level, work.Same.data(),
-             work.LeftReach.data(), work.RightReach.data());
+    MeasureRuns(settings, z, runs, 1, settings.Oversample, work.Separations.data(),
+                work.Rises.data());
+    LinkPixelRuns(settings, width, y, runs, work);
+}
+
+// The depth, fine separation and rise of each of the 256 values of an 8-bit row under these
+// settings, worked out again only when the settings that bear on them change.
+static const SirdsLevels& LevelsFor(const SirdsSettings& settings, SirdsLevels& levels) {
+    const bool flip = settings.InvertDepth != settings.CrossEyed;
+    if (levels.Made && levels.DepthOfField == settings.DepthOfField &&
+        levels.EyePixels == SirdsEyePixels(settings) && levels.Oversample == settings.Oversample &&
+        levels.Flip == flip) {
+        return levels;
+    }
+    levels.Made = true;
+    levels.DepthOfField = settings.DepthOfField;
+    levels.EyePixels = SirdsEyePixels(settings);
+    levels.Oversample = settings.Oversample;
+    levels.Flip = flip;
+    const double mu = settings.DepthOfField, e = SirdsEyePixels(settings);
+    for (int v = 0; v < 256; ++v) {
+        // As SirdsDepthFrom8 and then LinkSirdsPixels make it.
+        const float value = static_cast<float>(v) / 255.0f;
+        const float z = flip ? 1.0f - value : value;
+        levels.Depth[v] = z;
+        levels.Separation[v] = SeparationAt(mu, e * settings.Oversample, z);
+        levels.Rise[v] = RiseAt(mu, e, z);
+    }
+    return levels;
+}
+
+// The links of a row of 8-bit depth values: the same as of their depth by SirdsDepthFrom8, found
+// from the bytes. Different values give different depths (1/255 apart, and so apart still as
+// 1 - z), so the runs of equal depth are the runs of equal bytes, and each run's depth, separation
+// and rise are its value's.
+static void LinkSirdsPixelsFrom8(const SirdsSettings& settings, const uint8_t* values, int width,
+                                 int y, SirdsRowWork& work) {
+    HoldRuns(width, work);
+    const SirdsLevels& levels = LevelsFor(settings, work.Levels);
+    int32_t* starts = work.Starts.data();
+    float* z = work.Depth.data();
+    int32_t* separations = work.Separations.data();
+    double* rises = work.Rises.data();
+    int runs = 0;
+    for (int x = 0; x < width;) {
+        const uint8_t v = values[x];
+        starts[runs] = x;
+        z[runs] = levels.Depth[v];
+        separations[runs] = levels.Separation[v];
+        rises[runs] = levels.Rise[v];
+        ++runs;
+        // The run goes on while the values are v: eight at a time while all eight are.
+        const uint64_t eightOfV = 0x0101010101010101ull * v;
+        ++x;
+        for (uint64_t eight; x + 8 <= width; x += 8) {
+            std::memcpy(&eight, values + x, sizeof eight);
+            if (eight != eightOfV) break;
+        }
+        while (x < width && values[x] == v) ++x;
+    }
+    starts[runs] = width;
+    LinkPixelRuns(settings, width, y, runs, work);
 }
 
 // A row of dots: each pixel's colour is its own dot or, worked right to left, the colour its
-// partner on the right has already taken, with no row of sources between.
-SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int width, int y,
-                          uint8_t* out, SirdsRowWork& work) {
-    const SirdsError error = CheckSirdsSettings(settings, width);
-    if (error != SirdsError::None) return error;
-    LinkSirdsPixels(settings, depth, width, y, work);
+// partner on the right has already taken, with no row of sources between. The links are work.Same.
+static void DotSirdsRow(const SirdsSettings& settings, int width, int y, uint8_t* out,
+                        const SirdsRowWork& work) {
     SirdsRowDots(settings, y, width, out);
     const int32_t* same = work.Same.data();
     for (int x = width - 1; x >= 0; --x) {
         if (same[x] != x) out[x] = out[same[x]];
     }
+}
+
+SirdsError RenderSirdsRow(const SirdsSettings& settings, const float* depth, int width, int y,
+                          uint8_t* out, SirdsRowWork& work) {
+    const SirdsError error = CheckSirdsSettings(settings, width);
+    if (error != SirdsError::None) return error;
+    LinkSirdsPixels(settings, depth, width, y, work);
+    DotSirdsRow(settings, width, y, out, work);
     return SirdsError::None;
 }
 
@@ -363,9 +480,8 @@ SirdsError RenderSirdsRowsFrom8(const SirdsSettings& settings, const uint8_t* va
     if (error != SirdsError::None) return error;
     ClaimSirdsRows(work, rows, [&](int r, SirdsRowWork& mine) {
         const size_t offset = static_cast<size_t>(r) * width;
-        mine.Values.resize(static_cast<size_t>(width));
-        SirdsDepthFrom8(values + offset, width, mine.Values.data());
-        RenderSirdsRow(settings, mine.Values.data(), width, firstY + r, out + offset, mine);
+        LinkSirdsPixelsFrom8(settings, values + offset, width, firstY + r, mine);
+        DotSirdsRow(settings, width, firstY + r, out + offset, mine);
     });
     return SirdsError::None;
 }
@@ -382,14 +498,18 @@ SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, in
 // ---- Textures ----
 
 // Worked right to left, each pixel's partner on the right has its source already and the pixel
-// takes it at once.
+// takes it at once. The links are work.Same.
+static void SourceSirdsRow(int width, int32_t* source, const SirdsRowWork& work) {
+    const int32_t* same = work.Same.data();
+    for (int x = width - 1; x >= 0; --x) source[x] = same[x] == x ? x : source[same[x]];
+}
+
 SirdsError RenderSirdsSourceRow(const SirdsSettings& settings, const float* depth, int width, int y,
                                 int32_t* source, SirdsRowWork& work) {
     const SirdsError error = CheckSirdsSettings(settings, width);
     if (error != SirdsError::None) return error;
     LinkSirdsPixels(settings, depth, width, y, work);
-    const int32_t* same = work.Same.data();
-    for (int x = width - 1; x >= 0; --x) source[x] = same[x] == x ? x : source[same[x]];
+    SourceSirdsRow(width, source, work);
     return SirdsError::None;
 }
 
@@ -411,10 +531,8 @@ SirdsError RenderSirdsSourceRowsFrom8(const SirdsSettings& settings, const uint8
     if (error != SirdsError::None) return error;
     ClaimSirdsRows(work, rows, [&](int r, SirdsRowWork& mine) {
         const size_t offset = static_cast<size_t>(r) * width;
-        mine.Values.resize(static_cast<size_t>(width));
-        SirdsDepthFrom8(values + offset, width, mine.Values.data());
-        RenderSirdsSourceRow(settings, mine.Values.data(), width, firstY + r, source + offset,
-                             mine);
+        LinkSirdsPixelsFrom8(settings, values + offset, width, firstY + r, mine);
+        SourceSirdsRow(width, source + offset, mine);
     });
     return SirdsError::None;
 }

@@ -91,15 +91,31 @@ void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots
 
 // ---- Rendering ----
 
+// What rows of 8-bit depth values need of each value, worked out once for the settings recorded
+// here (those that bear on it): its depth z, its separation in 1/Oversample of a pixel and how
+// steeply the rays from it climb.
+struct SirdsLevels {
+    bool Made = false;
+    double DepthOfField = 0, EyePixels = 0;
+    int Oversample = 0;
+    bool Flip = false;  // exactly one of InvertDepth and CrossEyed
+    float Depth[256] = {};
+    int32_t Separation[256] = {};
+    double Rise[256] = {};
+};
+
 // What a row needs besides its input and output, kept by the caller so rows can be rendered one
-// after another without allocating; any content is overwritten. One a thread.
+// after another without allocating; any content is overwritten (Levels only when the settings
+// change). One a thread.
 struct SirdsRowWork {
-    std::vector<float> Depth;        // the row's depth z, one value a run of equal depth
-    std::vector<int32_t> Starts;     // the first pixel of each run, then the row's length
-    std::vector<int32_t> Same;       // each pixel's link to the right (itself when it has none)
-    std::vector<double> LeftReach;   // how far the runs up to each run reach into rays
-    std::vector<double> RightReach;  // and the runs from each run on
-    std::vector<float> Values;       // a row's depth made from 8-bit values
+    std::vector<float> Depth;           // the row's depth z, one value a run of equal depth
+    std::vector<int32_t> Starts;        // the first pixel of each run, then the row's length
+    std::vector<int32_t> Separations;   // each run's separation in 1/Oversample of a pixel
+    std::vector<double> Rises;          // and how steeply the rays from it climb
+    std::vector<int32_t> Same;          // each pixel's link to the right (itself when it has none)
+    std::vector<double> LeftReach;      // how far the runs up to each run reach into rays
+    std::vector<double> RightReach;     // and the runs from each run on
+    SirdsLevels Levels;                 // for rows of 8-bit values
 };
 
 // The links of one row of depth z (already mapped by SirdsDepth), `scale` samples a pixel: for

@@ -120,10 +120,10 @@ static Outcome WriteBlockRows(const SirdsBlock& b, int width, const SirdsPaint& 
 }
 
 // How a block's depth is read. A picture as wide as the stereogram, every column its own, is read
-// as its grey straight into the block: with threads to spare its 8-bit rows as they are (into
-// b.Grey, made depth by the threads that render them, so that the one thread that reads does no
-// more than it must), else made depth as they come. Anything else goes through the source's row
-// of depth.
+// as its grey straight into the block: its 8-bit rows as they are (into b.Grey, which the engine
+// links from the bytes themselves, on the threads that render them, so that the one thread that
+// reads does no more than it must), else made depth as they come. Anything else goes through the
+// source's row of depth.
 enum class BlockReading { Scaled, PictureDepth, PictureGrey };
 
 // Reads the depth rows of the block from row `first` of the picture's `rows` into b.Depth (or
@@ -158,8 +158,7 @@ Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, D
     const int threads = stream.Threads;
     const bool textured = paint.Tile != nullptr, rgb = paint.Rgb;
     const BlockReading how = !source.Picture || source.Width != width ? BlockReading::Scaled
-                             : threads > 1 && source.ReadGreyRow
-                                 ? BlockReading::PictureGrey
+                             : source.ReadGreyRow ? BlockReading::PictureGrey
                                  : BlockReading::PictureDepth;
     // Scaled, each output column shows the source pixel under its middle (nearest neighbour).
     std::vector<int> columnOf(how == BlockReading::Scaled ? static_cast<size_t>(width) : 0);
