@@ -273,11 +273,11 @@ static void LinkRuns(const SirdsSettings& settings, const int32_t* starts, const
                     left = next;  // right lies further along the chain
                     next = same[left];
                 } else {
-                    same[left] = right;  // right goes in between left and next
+                    same[left] = right;  // right goes in between left and next,
                     untouched = std::max(untouched, left + 1);
-                    left = right;
-                    next = same[left];
+                    left = right;  // and next, still linked to left, goes on after right
                     right = next;
+                    next = same[left];
                 }
             }
             same[left] = right;
