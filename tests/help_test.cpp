@@ -142,6 +142,7 @@ TEST(HelpViewer, LongLinesAndLineEnds) {
 // pixels a character, to the frame's inside at 630), and the list of the ten tools reads as one
 // table: each line starts with a tool's name as its button names it, in the order of the buttons,
 // or continues the one above; every description, first line or not, starts in the same column.
+// Its pages break between paragraphs.
 TEST(ShippedHelpText, FitsThePageAndListsTheToolsInOneTable) {
     std::ifstream in(std::string(QUORVANTIS_SOURCE_DIR) + "/data/quorvant.hlp");
     ASSERT_TRUE(in) << "no data/quorvant.hlp";
@@ -149,6 +150,14 @@ TEST(ShippedHelpText, FitsThePageAndListsTheToolsInOneTable) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_LE(16 + 8 * lines[i].size(), 630u) << "line " << i + 1 << ": " << lines[i];
+    }
+    // The viewer shows 30 lines on its first page and 29 on each after it: every page ends where
+    // a paragraph does (its last line or the one after it blank), and no page is left with only
+    // the closing prompt.
+    for (size_t end = 30; end <= lines.size(); end += 29) {
+        EXPECT_TRUE(lines[end - 1].empty() || (end < lines.size() && lines[end].empty()))
+            << "a page ends inside a paragraph at line " << end << ": " << lines[end - 1];
+        EXPECT_NE(end, lines.size()) << "the last page holds nothing but the prompt";
     }
 
     const std::string first = HoverText[1];  // Write text
