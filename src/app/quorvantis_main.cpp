@@ -21,7 +21,8 @@ static const char* const Usage =
     "  --version  the program's version\n"
     "\n"
     "In the window, Alt+Enter toggles full screen, and F12 or Print Screen saves what the\n"
-    "screen shows as quorvantis-001.png, quorvantis-002.png, ... in the current folder.\n"
+    "screen shows as quorvantis-001.png, quorvantis-002.png, ... in the current folder;\n"
+    "Shift+F12 (or Shift+Print Screen) prints the drawing as quorvantis-print-001.png, ...\n"
     "See quorvantis(1).\n";
 
 // The command line: true when it asks for the program to run; otherwise the help, the version or

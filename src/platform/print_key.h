@@ -1,6 +1,7 @@
 // The machine's print key, beside the snapshot key and outside the program as it is: Shift+F12 or
-// Shift+Print Screen in the window and the web page, `print` in a replay script; the program never
-// sees it. The print is the drawing made into a stereogram by the companion's engine, which the
+// Shift+Print Screen in the window, `print` in a replay script; the program never sees it. (The
+// web page's Shift+F12 opens its print panel instead, which makes its prints through
+// app/web_print.cpp.) The print is the drawing made into a stereogram by the companion's engine, which the
 // machines do not reach, so the program's top (app/) hands the machine what the key does.
 #pragma once
 

@@ -458,10 +458,11 @@ static void SnapshotKey() {
 // ---- The print key ----
 
 // The prints asked for and not yet made, made in turn on a thread of their own so that the
-// window keeps its frames meanwhile, and what each came to, for this thread to tell. The thread
-// is let go of (detached): a process that ends while a print is being made abandons it, the
-// careful writer leaving nothing of it; the queue itself is never freed, so it outlives that
-// thread in any case.
+// window keeps its frames meanwhile, and what each came to, for this thread to tell. The prints
+// waiting are made before the window closes (FinishPrints), on Quit and on TERM, INT or HUP alike,
+// since closing graphics closes the window. The thread is let go of (detached): a process killed
+// while a print is being made abandons it, the careful writer leaving nothing of it; the queue
+// itself is never freed, so it outlives that thread in any case.
 struct PrintQueue {
     std::mutex Lock;
     std::condition_variable Idle;
