@@ -9,7 +9,7 @@
 #                   --seed 1 --no-guide [--oversample 1] [--threads 1]
 #
 # Quality, at 1600 and 8000 pixels wide: a sphere, a staircase (six flat levels) and a ramp, each
-# W x W/4 (8000 x 2000 stays under the decoder's limit of 16,777,216 pixels), made here as 8-bit
+# W x W/4 (8000 x 2000), made here as 8-bit
 # grey. Each stereogram (pamstereogram's converted with pnmtopng) is read back by
 # `quorvantis-render decode --min-sep 100 --max-sep 125`, whose grey g means the separation
 # 125 - g * 25 / 255. A pixel counts when both eyes see it (no nearer surface crosses either ray,

@@ -30,9 +30,14 @@ inline uint64_t NextRandomBits(RandomSource& source) {
     return result;
 }
 
-// A draw: the top 53 bits of the next 64 as a real number in [0, 1). A draw from a source never
+// The draw that 64 bits make: their top 53 as a real number in [0, 1).
+inline double RandomDrawOf(uint64_t bits) {
+    return static_cast<double>(bits >> 11) * 0x1.0p-53;
+}
+
+// A draw: the next 64 bits of a source as a real number in [0, 1). A draw from a source never
 // seeded runs as seed 0.
 inline double NextRandom(RandomSource& source) {
     if (!source.Seeded) SeedRandom(source, 0);
-    return static_cast<double>(NextRandomBits(source) >> 11) * 0x1.0p-53;
+    return RandomDrawOf(NextRandomBits(source));
 }

@@ -1,5 +1,5 @@
-// The stereogram engine: settings, geometry, links with hidden-surface removal, oversampled rows,
-// dots, guide marks, and rows on threads.
+// The stereogram engine: settings, geometry, links with hidden-surface removal, rows whose
+// separations are finer than a pixel, dots, guide marks, and rows on threads.
 #include "sirds/sirds.h"
 
 #include <algorithm>
@@ -143,7 +143,7 @@ void SirdsRowDots(const SirdsSettings& settings, int y, int width, uint8_t* dots
         return;
     }
     for (int x = 0; x < width; ++x) {
-        const double draw = static_cast<double>(NextRandomBits(source) >> 11) * 0x1.0p-53;
+        const double draw = RandomDrawOf(NextRandomBits(source));
         const int c = static_cast<int>(draw * colors);
         dots[x] = static_cast<uint8_t>(std::min(c, colors - 1));
     }
@@ -273,9 +273,13 @@ static void LinkRuns(const SirdsSettings& settings, const int32_t* starts, const
                     left = next;  // right lies further along the chain
                     next = same[left];
                 } else {
-                    same[left] = right;  // right goes in between left and next,
+                    // Right goes in between left and next, and next, linked to left before,
+                    // goes on after right, so the chain stays one. The hidden-surface test keeps
+                    // links from crossing like this in every row measured (noise, steps, spheres,
+                    // every oversampling): this is the sound form for a row that would.
+                    same[left] = right;
                     untouched = std::max(untouched, left + 1);
-                    left = right;  // and next, still linked to left, goes on after right
+                    left = right;
                     right = next;
                     next = same[left];
                 }

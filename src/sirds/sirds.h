@@ -1,7 +1,7 @@
 // A random-dot stereogram engine of today, beside the program's own rule (which stays in
 // stereo/): geometry, links and hidden surfaces after Thimbleby, Inglis and Witten, "Displaying 3D
 // Images: Algorithms for Single-Image Random-Dot Stereograms" (IEEE Computer, 1994), with
-// oversampled links for smooth depth, random dots in N colours, guide marks, and a decoder that
+// separations finer than a pixel (whole-pixel rows mixed down the picture) for smooth depth, random dots in N colours, guide marks, and a decoder that
 // recovers the depth of a stereogram. Every row (or window of rows) comes out as a pure function of
 // the arguments: what is kept from call to call (a SirdsRowWork's scratch, a SirdsRowsWork's
 // threads) is only where the work is done, never what it gives, so the rows of a picture may be
@@ -161,8 +161,8 @@ struct SirdsRowsWork {
 // RenderSirdsRows and RenderSirdsSourceRows on the threads of `work`: the same bytes.
 SirdsError RenderSirdsRows(const SirdsSettings& settings, const float* depth, int width, int rows,
                            int firstY, uint8_t* out, SirdsRowsWork& work);
-// The same from rows of 8-bit depth values (v / 255, as SirdsDepthFrom8 makes them), each row made
-// depth by the thread that renders it: the same bytes as from that depth.
+// The same from rows of 8-bit depth values (v / 255, as SirdsDepthFrom8 makes them), each row
+// linked straight from its bytes by the thread that renders it: the same bytes as from that depth.
 SirdsError RenderSirdsRowsFrom8(const SirdsSettings& settings, const uint8_t* values, int width,
                                 int rows, int firstY, uint8_t* out, SirdsRowsWork& work);
 

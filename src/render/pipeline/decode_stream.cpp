@@ -64,6 +64,7 @@ Outcome StreamDecodedPicture(const SirdsDecodeSettings& settings, PictureRowRead
         if (n == 1) {
             JoinBeside(writing);
             if (!written) break;
+            work.reset();  // the first row's work goes before the crew's is claimed
             work = std::make_unique<SirdsDecodeRowsWork>(std::min(threads, height), width);
         }
         count = n == 0 ? 1 : std::min(block, height - first);

@@ -63,8 +63,8 @@ template <typename T>
 using BlockRows = std::vector<T, RowsAllocator<T>>;
 
 // A block of the stereogram's rows on its way from the input to the output: Count rows from row
-// First, their depth (read first as the picture's 8-bit grey, when it has the stereogram's width
-// and there are threads to make it depth) and then, rendered, their dots or, with a texture, their
+// First, their depth (read as the picture's 8-bit grey, when it has the stereogram's width, and
+// linked from those bytes) and then, rendered, their dots or, with a texture, their
 // sources.
 struct SirdsBlock {
     int First = 0, Count = 0;
@@ -89,7 +89,7 @@ using SirdsRowSink = std::function<Outcome(const uint8_t* row)>;
 
 // The stereogram of source scaled (nearest neighbour) to the stream's width x rows, its guide band
 // first, handed to sink a row at a time; the source's rows are read as the blocks come to them,
-// and a PNG is read to its end. Nothing, or the read's or the write's failure.
+// and the picture is read to its end. Nothing, or the read's or the write's failure.
 Outcome StreamSirdsPicture(SirdsStream& stream, const SirdsSettings& settings, DepthSource& source,
                            const SirdsPaint& paint, const SirdsRowSink& sink);
 
