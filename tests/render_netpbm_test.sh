@@ -34,7 +34,8 @@ def write(name, header, values, two=False):
     open(name, 'wb').write(header + data)
 pixels = [(x, y) for y in range(h) for x in range(w)]
 write('grey8.pgm', b'P5\n# a comment\n%d %d\n255\n' % (w, h), [depth(x, y, 255) for x, y in pixels])
-write('grey16.pgm', b'P5\n%d %d\n65535\n' % (w, h), [depth(x, y, 65535) for x, y in pixels], True)
+# A comment straight after a number ends it, as white space does.
+write('grey16.pgm', b'P5\n%d# the width\n%d\n65535\n' % (w, h), [depth(x, y, 65535) for x, y in pixels], True)
 colour = [c for x, y in pixels for c in (depth(x, y, 255), (y * 255) // (h - 1), (x * 7) % 256)]
 write('colour.ppm', b'P6\n%d %d\n255\n' % (w, h), colour)
 write('colour16.ppm', b'P6\n%d %d\n65535\n' % (w, h),

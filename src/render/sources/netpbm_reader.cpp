@@ -78,9 +78,13 @@ static bool ReadNumber(NetpbmRowReader& reader, ReadStop& stop, uint64_t& value,
         if (value > 0xFFFFFFFFu) return false;
         c = NextByte(reader, stop);
     }
+    // A number ends at white space, a comment (read to its line's end, which then stands for the
+    // white space after the number) or the input's end.
+    if (c == '#') {
+        while (c >= 0 && c != '\n' && c != '\r') c = NextByte(reader, stop);
+    }
     if (after != nullptr) *after = c;
-    // A number ends at white space, a comment or the input's end.
-    return c < 0 || IsSpace(c) || c == '#';
+    return c < 0 || IsSpace(c);
 }
 
 // The header of P1..P6: width, height and (but for a PBM) maxval, then the one white space
@@ -88,15 +92,11 @@ static bool ReadNumber(NetpbmRowReader& reader, ReadStop& stop, uint64_t& value,
 static std::string ReadPnmHeader(NetpbmRowReader& reader, ReadStop& stop, uint64_t& width,
                                  uint64_t& height, uint64_t& maxval) {
     const bool bitmap = reader.Kind == '1' || reader.Kind == '4';
-    int after = 0;
-    if (!ReadNumber(reader, stop, width, nullptr) || !ReadNumber(reader, stop, height, &after)) {
+    if (!ReadNumber(reader, stop, width, nullptr) || !ReadNumber(reader, stop, height, nullptr)) {
         return "a bad header: no width and height";
     }
     maxval = 1;
-    if (!bitmap && !ReadNumber(reader, stop, maxval, &after)) return "a bad header: no maxval";
-    if (after == '#') {  // a comment straight after the last number runs to its line's end
-        while (after >= 0 && after != '\n' && after != '\r') after = NextByte(reader, stop);
-    }
+    if (!bitmap && !ReadNumber(reader, stop, maxval, nullptr)) return "a bad header: no maxval";
     return {};
 }
 
