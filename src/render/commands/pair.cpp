@@ -62,7 +62,8 @@ double Linear(uint8_t value) {
 }
 
 uint8_t Encoded(double linear) {
-    const double c = std::clamp(linear, 0.0, 1.0);
+    // Within 0..1, and a model's colour that is not a number (NaN) as black.
+    const double c = linear >= 0.0 ? std::min(linear, 1.0) : 0.0;
     return Tables().Encoded[static_cast<int>(std::lround(c * LinearSteps))];
 }
 
