@@ -160,6 +160,7 @@ outputs=(
     "decode|grey8.pgm|pgm ppm pam|pbm"
     "stereo-map --seed 5|grey8.pgm|pbm pgm ppm pam|"
     "text HI|-|pgm ppm pam|pbm"
+    "pair --anaglyph|grey8.pgm|ppm pam|pbm pgm"
 )
 canon() { pamtopnm <"$1" | ppmtoppm; }
 for row in "${outputs[@]}"; do

@@ -200,9 +200,9 @@ const std::vector<OptionRow> OptionTable = {
      PUT(o.Engine.Threads = static_cast<int>(v.Whole);),
      "sirds, decode: threads to work on, %r (0: one a processor);\n"
      "the bytes are the same for any N"},
-    {"--format", "FMT", StereoMapCommand | Sirds | Decode | TextCommand, OptionKind::Text, 0, 0, 1,
-     nullptr, nullptr, PutFormat,
-     "stereo-map, sirds, decode, text: the output's format, png, pbm\n"
+    {"--format", "FMT", StereoMapCommand | Sirds | Decode | TextCommand | Pair, OptionKind::Text, 0,
+     0, 1, nullptr, nullptr, PutFormat,
+     "stereo-map, sirds, decode, text, pair: the output's format, png, pbm\n"
      "(black and white), pgm (grey), ppm (colour) or pam, raw; by\n"
      "default by OUT's name (.pbm, .pgm, .ppm, .pam, else PNG), so give\n"
      "it for -. Inputs may be PNG or netpbm (P1..P7), told by content"},

@@ -13,7 +13,7 @@
 
 #include "render/pipeline/sirds_stream.h"
 #include "render/render.h"
-#include "render/sinks/png_writer.h"
+#include "render/sinks/picture_writer.h"
 #include "render/sources/depth_input.h"
 #include "render/sources/model_source.h"
 #include "render/sources/picture_reader.h"
@@ -85,7 +85,7 @@ double TriangleShade(const float* a, const float* b, const float* c) {
 // ---- Writing the pair ----
 
 struct PairWriter {
-    PngRowWriter Png;
+    PictureRowWriter Out;
     PairLayout Layout = PairLayout::SideBySide;
     bool LeastSquares = false;
     int Width = 0;
@@ -105,8 +105,12 @@ Outcome BeginPair(PairWriter& writer, const RenderOptions& options, int width, i
                                                   std::to_string(MaxSirdsWidth));
     }
     writer.Row.resize(static_cast<size_t>(outWidth) * 3);
-    return BeginPngRgbRows(writer.Png, options.Files[1], static_cast<int>(outWidth), height,
-                           options.Engine.Settings.Dpi);
+    PictureRows rows;
+    rows.Width = static_cast<int>(outWidth);
+    rows.Height = height;
+    rows.Rgb = true;
+    rows.Dpi = options.Engine.Settings.Dpi;
+    return BeginPictureRows(writer.Out, options.Files[1], options.Format, rows);
 }
 
 // A row of each view, 3 bytes a pixel, written as the layout says.
@@ -127,7 +131,7 @@ Outcome WritePairRow(PairWriter& writer, const uint8_t* left, const uint8_t* rig
             }
             break;
     }
-    return WritePngRow(writer.Png, writer.Row.data());
+    return WritePictureRow(writer.Out, writer.Row.data());
 }
 
 // ---- From a model ----
@@ -254,7 +258,7 @@ Outcome ModelPair(const RenderOptions& options) {
             return failed;
         }
     }
-    return FinishPngRows(writer.Png);
+    return FinishPictureRows(writer.Out);
 }
 
 // ---- From a depth map ----
@@ -362,7 +366,7 @@ Outcome DepthPair(const RenderOptions& options) {
     if (pictured) {
         if (Outcome failed = FinishPictureRead(image)) return failed;
     }
-    return FinishPngRows(writer.Png);
+    return FinishPictureRows(writer.Out);
 }
 
 }  // namespace
