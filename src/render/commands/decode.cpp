@@ -20,7 +20,7 @@ Outcome RunDecode(const RenderOptions& given) {
     // Whatever else fails, a damaged picture is told first.
     const SirdsDecodeSettings decode = DecodeSettingsOf(options);
     if (CheckSirdsDecodeSettings(decode, reader.Width) != SirdsError::None) {
-        if (Outcome damaged = ReadRestOfPicture(reader)) return damaged;
+        if (Outcome damaged = FinishPictureRead(reader)) return damaged;
         return ReadFailure(input, std::to_string(reader.Width) +
                                       " pixels wide, too narrow for separations up to " +
                                       std::to_string(decode.MaxSeparation) +
@@ -32,7 +32,7 @@ Outcome RunDecode(const RenderOptions& given) {
     picture.Dpi = options.Settings.Dpi;
     PictureRowWriter writer;
     if (Outcome begun = BeginPictureRows(writer, output, given.Format, picture)) {
-        if (Outcome damaged = ReadRestOfPicture(reader)) return damaged;
+        if (Outcome damaged = FinishPictureRead(reader)) return damaged;
         return begun;
     }
     if (Outcome failed = StreamDecodedPicture(

@@ -92,7 +92,7 @@ Outcome StreamDecodedPicture(const SirdsDecodeSettings& settings, PictureRowRead
     if (!read) return readError;
     // A picture is read to its end, so one damaged after its last row is refused too, and a
     // damaged picture is told before a failed write.
-    if (Outcome damaged = ReadRestOfPicture(reader)) return damaged;
+    if (Outcome damaged = FinishPictureRead(reader)) return damaged;
     if (!written) return writeError;
     return std::nullopt;
 }

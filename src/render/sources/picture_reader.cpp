@@ -62,20 +62,6 @@ Outcome FinishPictureRead(PictureRowReader& reader) {
     return reader.Netpbm ? FinishNetpbmRead(reader.Pnm) : FinishPngRead(reader.Png);
 }
 
-Outcome ReadRestOfPicture(PictureRowReader& reader) {
-    const size_t values = reader.Form == PngRowForm::Rgba16 ? size_t{4} : size_t{1};
-    const bool deep = reader.Form == PngRowForm::Grey16 || reader.Form == PngRowForm::Rgba16;
-    std::vector<uint8_t> row8(deep ? 0 : static_cast<size_t>(reader.Width) * values);
-    std::vector<uint16_t> row16(deep ? static_cast<size_t>(reader.Width) * values : 0);
-    while (reader.NextRow < reader.Height) {
-        if (Outcome failed = deep ? ReadPictureRow(reader, row16.data())
-                                  : ReadPictureRow(reader, row8.data())) {
-            return failed;
-        }
-    }
-    return FinishPictureRead(reader);
-}
-
 Outcome ReadGreyPicture(const std::string& path, GreyPicture& picture) {
     PictureRowReader reader;
     if (Outcome failed = BeginPictureRead(reader, path, PngRowForm::Grey8)) return failed;

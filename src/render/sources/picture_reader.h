@@ -34,12 +34,10 @@ Outcome BeginPictureReadOn(PictureRowReader& reader, int fd, const uint8_t* star
 // The next row, top first, in the form: Width values (4 x Width for Rgba16).
 Outcome ReadPictureRow(PictureRowReader& reader, uint8_t* row);
 Outcome ReadPictureRow(PictureRowReader& reader, uint16_t* row);
-// After the last row: the rest of the picture checked, the reader ended.
+// After the rows used (all, or fewer): the rows not read yet are read and dropped and the rest
+// of the picture checked, the reader ended. Nothing, or the failure where the picture is damaged
+// anywhere after the rows used, which a command that fails for another reason tells first.
 Outcome FinishPictureRead(PictureRowReader& reader);
-// The rows not read yet read and dropped, then FinishPictureRead: whether the picture is damaged
-// anywhere after the rows used, for a command that fails for another reason but tells a damaged
-// picture first. Nothing or the read's failure.
-Outcome ReadRestOfPicture(PictureRowReader& reader);
 
 // Reads a picture of any format whole as 8-bit grey, at most MaxPicturePixels. Nothing, or the
 // failure with picture left as it was.
