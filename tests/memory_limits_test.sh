@@ -31,6 +31,16 @@ mkdir -p "$inputs"
     "$render" sirds depth.png stereo.png --seed 1 &&
     convert -size 200x3400 gradient:white-black tall.png &&
     "$render" sirds tall.png tall-stereo.png --seed 1 --oversample 1 --no-guide --width 1000 &&
+    printf '%s\n' 'v 0 0 1' 'v -1 -1 0' 'v 1 -1 0' 'v 1 1 0' 'v -1 1 0' \
+        'f 1 2 3' 'f 1 3 4' 'f 1 4 5' 'f 1 5 2' 'f 2 3 4' 'f 2 4 5' >pyramid.obj &&
+    python3 -c "
+n = 300  # a terrain of 180,000 triangles, which the model library reads in tens of MB
+print(''.join('v %d %d %d\\n' % (i, j, (i * 7 + j * 13) % 17) for j in range(n + 1) for i in range(n + 1)))
+for j in range(n):
+    for i in range(n):
+        a = j * (n + 1) + i + 1
+        print('f %d %d %d\\nf %d %d %d' % (a, a + 1, a + n + 2, a, a + n + 2, a + n + 1))
+" >terrain.obj &&
     cp "$build"/quorvant.dat "$build"/quorvant.hlp . &&
     printf '%s\n' 'click 175 90' 'click 139 201' 'drag 240 45 575 245 4' 'click 412 287' \
         'wait 2' 'snapshot' 'screen shown.png' 'click 146 320' 'click 244 287' 'click 308 222' \
@@ -52,6 +62,10 @@ commands=(
     '"$R" stereo-map big.png out.png --seed 1 --scale 2 --aspect'
     '"$R" depth interlaced.png out.sav'
     '"$R" depthmap drawing.sav out.png --scale 16 --aspect'
+    '"$R" model pyramid.obj out.png --width 4000 --height 3000'
+    '"$R" model terrain.obj out.png --width 800 --height 600'
+    '"$R" sirds pyramid.obj out.gif --seed 1 --turntable 4 --width 1500 --height 1000'
+    '"$R" pair pyramid.obj out.png --width 2500 --height 1800 --anaglyph'
     '"$Q" --seed 1 script'
 )
 limits=(64 96 128 192 256 384 512 768 1024)

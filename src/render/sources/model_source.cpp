@@ -175,6 +175,9 @@ Outcome ReadModelHere(const std::string& name, ModelMesh& mesh) {
     if (scene == nullptr) {
         const char* error = library->GetErrorString();
         std::string reason = error != nullptr ? error : "";
+        // The library's own words for running out of memory: told as out of memory, as the
+        // companion tells it everywhere else.
+        if (reason.find("bad_alloc") != std::string::npos) throw std::bad_alloc();
         if (reason.empty()) reason = "not a model the library can read";
         return ReadFailure(name, "cannot be read as a model: " + reason);
     }
