@@ -40,8 +40,10 @@ run: build
 	cd $(WORK_DIR) && ../$(RUN_BUILD)/quorvantis
 
 # The Debian package quorvantis_VERSION_ARCH.deb in DEB_BUILD, installing under /usr, its
-# dependencies read from the programs by dpkg-shlibdeps. deb-check builds it and has lintian check
-# it, failing on any error or warning: `make test` does, on the release build it has just made.
+# dependencies read from the programs by dpkg-shlibdeps, and the 3D model library's package, which
+# the companion loads only when it reads a model, named by the package's build. deb-check builds it
+# and has lintian check it, failing on any error or warning, and checks that the model library's
+# package is among its dependencies: `make test` does, on the release build it has just made.
 # The package's programs are built with Debian's hardening flags (dpkg-buildflags), in a build
 # folder of their own, so the release build `make build` and `make bench` use stays as it is.
 DEB_BUILD ?= build/deb
@@ -57,6 +59,8 @@ deb: deps
 
 deb-check: deb
 	lintian --fail-on error,warning $(DEB_BUILD)/quorvantis_*.deb
+	dpkg-deb -f $(DEB_BUILD)/quorvantis_*.deb Depends | grep -q 'libassimp' || \
+	  { echo "FAIL: the package does not depend on the 3D model library"; exit 1; }
 
 bench: build
 	bash bench/run_all.sh $(RUN_BUILD)

@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config            # the build
+  binutils                             # objdump: the model library's SONAME read at configure time; nm: the layers test
   libsdl2-dev                          # the window, mouse, keyboard and speaker of the real program
   libasound2-dev libwayland-dev        # their messages kept off the console of the real program
   libx11-dev                           # whether a window manager runs, for full screen without one
@@ -20,7 +21,7 @@ packages=(
   python3 libxtst6                     # the benchmarks' timing of frames through Xlib, pointer moves through XTest
   time                                 # GNU time: peak memory of each process the benchmarks run
   clang libclang-rt-14-dev             # libFuzzer, for the fuzz targets
-  util-linux                           # setpriv: the file-permission tests run as nobody under root; prlimit: the memory limits test
+  util-linux                           # setpriv: the file-permission tests run as nobody under root; prlimit: the memory limits test; unshare: the model test without its library
   dpkg-dev file lintian                # the Debian package: dpkg-shlibdeps, CPack's look at the programs, its check
   man-db desktop-file-utils appstream  # the installed manuals, menu entry and metadata checked
   emscripten node-acorn                # the web page's build (emcc finds acorn through NODE_PATH)

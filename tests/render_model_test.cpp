@@ -530,7 +530,9 @@ TEST_F(RenderModel, WithoutTheModelLibraryModelsAreRefusedAndPicturesWork) {
     const std::string library = ModelLibraryFile();
     ASSERT_FALSE(library.empty()) << QUORVANTIS_MODEL_LIBRARY;
     const std::string render = RenderBin();
-    ASSERT_EQ(RunBash("! objdump -p '" + render + "' | grep -q 'NEEDED.*libassimp'"), 0)
+    const std::string headers = D + "headers";
+    ASSERT_EQ(RunBash("objdump -p '" + render + "' >'" + headers + "'"), 0);
+    ASSERT_EQ(RunBash("! grep -q 'NEEDED.*libassimp' '" + headers + "'"), 0)
         << "the companion is linked with the model library";
 
     WriteObj(D + "cube.obj", Cube());
