@@ -183,7 +183,7 @@ make_map sphere 1000 600 "$work/small.pgm"
 pamscale -xsize "${size%x*}" -ysize "${size#*x}" "$work/small.pgm" >"$work/map.pgm"
 pnmtopng "$work/map.pgm" >"$work/map.png"
 ours=("$render" sirds "$work/map.pgm" - "${geometry[@]}" --seed 1 --no-guide)
-keys=(peer o1t1 o4t1 o1all o4all o1t1pam o4t1pam pngpeer pngours)
+keys=(peer o1t1 o4t1 o1all o4all o1t1pam o4t1pam pngpeer pngours start)
 for ((i = 0; i < runs; i++)); do
   run_into peer "$work/peer.pam" pamstereogram "${peer_geometry[@]}" -randomseed=1 -quiet "$work/map.pgm"
   run_into o1t1 "$work/out.pbm" "${ours[@]}" --format pbm --threads 1 --oversample 1
@@ -197,6 +197,8 @@ for ((i = 0; i < runs; i++)); do
     -depth=0.333 -randomseed=1 -quiet | pnmtopng' pipeline "$work/map.png"
   run_into pngours "$work/out.png" "$render" sirds "$work/map.png" - --format png "${geometry[@]}" --seed 1 \
     --no-guide --threads 1
+  # The process before it reads a byte: what its libraries cost at start.
+  run_into start "$work/help.txt" "$render" --help
 done
 printf "%-58s %8s %8s %9s\n" program cpu wall "peak MB"
 for key in "${keys[@]}"; do
@@ -210,6 +212,7 @@ for key in "${keys[@]}"; do
     o4t1pam) label="ours, default, one thread, PGM to PAM" ;;
     pngpeer) label="pngtopam | pamstereogram | pnmtopng (all three)" ;;
     pngours) label="ours, default, one thread, PNG to PNG" ;;
+    start) label="ours, quorvantis-render --help (the process at start)" ;;
   esac
   read -r c w m < <(medians "$key")
   awk -v l="$label" -v c="$c" -v w="$w" -v m="$m" \
