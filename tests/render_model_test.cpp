@@ -464,8 +464,8 @@ TEST_F(RenderModel, BadModelsAreRefused) {
     const std::string out = D + "out.png", gif = D + "out.gif";
     const std::vector<RenderFailure> cases = {
         {{"model", D + "empty.obj", out}, 1, "empty.obj: cannot be read as a model"},
-        {{"model", D + "points.obj", out}, 1, "points.obj: "},
-        {{"model", D + "lines.obj", out}, 1, "lines.obj: "},
+        {{"model", D + "points.obj", out}, 1, "points.obj: cannot be read as a model"},
+        {{"model", D + "lines.obj", out}, 1, "lines.obj: cannot be read as a model"},
         {{"model", D + "nan.obj", out}, 1, "nan.obj: a vertex of the model is not a finite number"},
         {{"model", D + "inf.ply", out}, 1, "inf.ply: a vertex of the model is not a finite number"},
         {{"model", D + "flat.obj", out}, 1, "flat.obj: the model has no extent"},

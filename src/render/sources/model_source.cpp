@@ -62,8 +62,9 @@ void Grow(std::vector<T>& values, size_t more) {
 }
 
 // Adds the triangles of node's meshes and of its children, each vertex taken through the node's
-// transform and those above it.
-void GatherNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& above,
+// transform and those above it. False, with the gathering stopped, when the model holds more
+// triangles than MaxModelTriangles.
+bool GatherNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& above,
                 ModelMesh& mesh) {
     const aiMatrix4x4 transform = above * node.mTransformation;
     for (unsigned m = 0; m < node.mNumMeshes; ++m) {
@@ -90,7 +91,7 @@ void GatherNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& abo
         for (unsigned f = 0; f < part.mNumFaces; ++f) {
             const aiFace& face = part.mFaces[f];
             if (face.mNumIndices != 3 || face.mIndices == nullptr) continue;  // points and lines
-            if (mesh.Triangles.size() / 3 >= MaxModelTriangles) return;
+            if (mesh.Triangles.size() / 3 >= MaxModelTriangles) return false;
             bool inside = true;
             for (unsigned k = 0; k < 3; ++k)
                 inside = inside && face.mIndices[k] < part.mNumVertices;
@@ -101,8 +102,12 @@ void GatherNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& abo
         }
     }
     for (unsigned c = 0; c < node.mNumChildren; ++c) {
-        if (node.mChildren[c] != nullptr) GatherNode(scene, *node.mChildren[c], transform, mesh);
+        if (node.mChildren[c] != nullptr &&
+            !GatherNode(scene, *node.mChildren[c], transform, mesh)) {
+            return false;
+        }
     }
+    return true;
 }
 
 // The box round the points of the triangles: lo and hi in each of x, y, z.
@@ -182,7 +187,11 @@ Outcome ReadModelHere(const std::string& name, ModelMesh& mesh) {
         return ReadFailure(name, "cannot be read as a model: " + reason);
     }
     ModelMesh read;
-    if (scene->mRootNode != nullptr) GatherNode(*scene, *scene->mRootNode, aiMatrix4x4(), read);
+    if (scene->mRootNode != nullptr &&
+        !GatherNode(*scene, *scene->mRootNode, aiMatrix4x4(), read)) {
+        return ReadFailure(name, "the model holds more than " + std::to_string(MaxModelTriangles) +
+                                     " triangles");
+    }
     if (read.Triangles.empty()) return ReadFailure(name, "the model holds no triangles");
     if (read.Colors.size() != read.Positions.size()) read.Colors.clear();
     for (const uint32_t v : read.Triangles) {
