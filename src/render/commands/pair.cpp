@@ -155,23 +155,13 @@ Outcome ModelPair(const RenderOptions& options) {
     const size_t count = turned.size() / 3;
     // Depth z from the turned z: the nearest 1, the farthest the far depth; then t, how far
     // behind the picture, (1 - mu z) D.
-    double zLo = HUGE_VAL, zHi = -HUGE_VAL;  // in double: their difference may pass a float's
-    for (size_t i = 0; i < count; ++i) {
-        zLo = std::min(zLo, double{turned[3 * i + 2]}),
-        zHi = std::max(zHi, double{turned[3 * i + 2]});
-    }
+    const ModelBox box = BoxOf(turned);  // in double: its sides may pass a float's range
+    const double zLo = box.Lo[2], zHi = box.Hi[2];
     const double far = scene.View.FarDepth;
     const double distance = std::max(width, height);  // D, in pixels
     std::vector<double> behind(count);                // t of each vertex
-    double hx = 0, hy = 0, mx = 0, my = 0, lo[2] = {HUGE_VAL, HUGE_VAL},
-           hi[2] = {-HUGE_VAL, -HUGE_VAL};
-    for (size_t i = 0; i < count; ++i) {
-        lo[0] = std::min(lo[0], double{turned[3 * i]}),
-        hi[0] = std::max(hi[0], double{turned[3 * i]});
-        lo[1] = std::min(lo[1], double{turned[3 * i + 1]}),
-        hi[1] = std::max(hi[1], double{turned[3 * i + 1]});
-    }
-    mx = (lo[0] + hi[0]) / 2, my = (lo[1] + hi[1]) / 2;
+    const double mx = (box.Lo[0] + box.Hi[0]) / 2, my = (box.Lo[1] + box.Hi[1]) / 2;
+    double hx = 0, hy = 0;
     for (size_t i = 0; i < count; ++i) {
         const double z = zHi > zLo ? far + (1 - far) * (turned[3 * i + 2] - zLo) / (zHi - zLo) : 1;
         behind[i] = (1 - separation.Mu * z) * distance;

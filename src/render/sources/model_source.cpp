@@ -110,14 +110,10 @@ bool GatherNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& abo
     return true;
 }
 
-// The box round the points of the triangles: lo and hi in each of x, y, z.
-struct Box {
-    double Lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    double Hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-};
+}  // namespace
 
-Box BoxOf(const std::vector<float>& positions) {
-    Box box;
+ModelBox BoxOf(const std::vector<float>& positions) {
+    ModelBox box;
     for (size_t i = 0; i < positions.size(); i += 3) {
         for (int a = 0; a < 3; ++a) {
             box.Lo[a] = std::min(box.Lo[a], static_cast<double>(positions[i + a]));
@@ -126,8 +122,6 @@ Box BoxOf(const std::vector<float>& positions) {
     }
     return box;
 }
-
-}  // namespace
 
 bool LooksLikeModel(const std::string& name, const uint8_t* start, size_t count) {
     if (name == "-") return false;
@@ -359,7 +353,7 @@ Outcome ReadModel(const std::string& name, ModelMesh& mesh) {
 }
 
 std::vector<float> TurnedPositions(const ModelMesh& mesh, const ModelView& view) {
-    const Box box = BoxOf(mesh.Positions);
+    const ModelBox box = BoxOf(mesh.Positions);
     double centre[3];
     for (int a = 0; a < 3; ++a) centre[a] = (box.Lo[a] + box.Hi[a]) / 2;
     // Yaw about y, then pitch about x, then roll about z, each right-handed.
@@ -397,7 +391,7 @@ Outcome RenderModelDepth(const ModelMesh& mesh, const ModelView& view, int width
     // Seen from the front: orthographically (u, v = x, y) or from a camera on the +z axis far
     // enough for the sphere round the box to fill the field of view (u, v = x, y over the
     // distance). Then u, v are fitted to the picture.
-    const Box box = BoxOf(turned);
+    const ModelBox box = BoxOf(turned);
     double camera = 0;
     if (view.Fov > 0) {
         double radius = 0;

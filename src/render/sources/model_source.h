@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ Outcome ModelLibraryMissing(const std::string& name);
 // with), or that holds no triangles, or a vertex of a triangle that is not a finite number, is
 // refused naming the file; nothing, or the failure.
 Outcome ReadModel(const std::string& name, ModelMesh& mesh);
+
+// The box round points (x, y, z each): the least and the greatest of each, in double.
+struct ModelBox {
+    double Lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double Hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+};
+ModelBox BoxOf(const std::vector<float>& positions);
 
 // The vertices turned as the view says about the centre of the box round them: x, y, z a vertex.
 std::vector<float> TurnedPositions(const ModelMesh& mesh, const ModelView& view);
