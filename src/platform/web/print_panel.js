@@ -275,16 +275,15 @@
       const ms = performance.now() - begun;
       const pauseMs = frames();
       const bytes = new Uint8Array(await got.blob.arrayBuffer());
-      // Kept in the folder under the first free name, never replacing a file.
-      let name = null;
-      for (let tries = 0; tries < 999 && name === null; ++tries) {
-        const free = nextName();
-        if (!free) break;
+      // Kept in the folder under the first free name, never replacing a file. The name is found
+      // and the file made with nothing between them, so the program cannot take the name
+      // meanwhile (another tab's taking it is the folder store's to settle).
+      let name = nextName();
+      if (name !== null) {
         try {
-          FS.writeFile(Folder + "/" + free, bytes, { flags: MadeNew });
-          name = free;
+          FS.writeFile(Folder + "/" + name, bytes, { flags: MadeNew });
         } catch (e) {
-          if (e.errno !== 20) break; // 20: the name was taken meanwhile (EEXIST)
+          name = null;
         }
       }
       if (name !== null) page.watchFolder();
