@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as a grey depth picture, PNG or netpbm, read whole by ReadGreyPicture in
-// 8-bit grey as decode and depth read its rows (and row by row in 16 bits, as sirds reads it),
-// fitted into the canvas by DepthCanvas and captured as the drawing's block.
+// 8-bit grey through the picture reader that decode and depth read their rows with (and row by
+// row in 16 bits, as sirds reads it), fitted into the canvas by DepthCanvas and captured as the
+// drawing's block.
 // Checks that a refused picture leaves the caller's picture untouched and says why, that an
 // accepted one stays within the size limits with one grey byte a pixel, that the fitted canvas
 // holds only colours 0 and 8..15, and that its block puts back as the same canvas without

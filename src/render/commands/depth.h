@@ -1,4 +1,4 @@
-// depth: a grey depth picture (any PNG) fitted to the canvas into a drawing file.
+// depth: a grey depth picture (any PNG or netpbm picture) fitted to the canvas into a drawing file.
 #pragma once
 
 #include "render/failure.h"

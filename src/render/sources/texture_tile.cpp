@@ -37,7 +37,7 @@ static PngColor TileColorOverBlack(const uint16_t* p) {
 
 static void IndexTileColors(TextureTile& tile, bool guideMarks);
 
-// Reads the tile of --pattern, any PNG, whole; with guide marks their black and white join its
+// Reads the tile of --pattern, any PNG or netpbm picture, whole; with guide marks their black and white join its
 // colours. Nothing or the failure.
 Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile) {
     int fd = -1;

@@ -1,4 +1,4 @@
-// The texture tile of --pattern: any PNG, read whole into 8-bit colour, with its palette when it
+// The texture tile of --pattern: any PNG or netpbm picture, read whole into 8-bit colour, with its palette when it
 // has no more than 256 colours, and the reduction of a tile of more to 256 for a GIF's one palette.
 #pragma once
 
@@ -18,7 +18,7 @@ struct TextureTile {
     std::vector<uint8_t> Index;    // each pixel's entry in Colors
 };
 
-// Reads the tile of --pattern, any PNG; with guide marks their black and white join its colours.
+// Reads the tile of --pattern, any PNG or netpbm picture; with guide marks their black and white join its colours.
 // Nothing or the failure.
 Outcome ReadTextureTile(const std::string& name, bool guideMarks, TextureTile& tile);
 
