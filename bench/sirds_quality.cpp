@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "sirds/sirds.h"
+#include "sirds/threads.h"
 
 namespace {
 
@@ -81,29 +81,27 @@ void MeasureRamp(const SirdsSettings& settings, int width, Quality& q) {
         const double z = SirdsDepth(settings, row[x]);
         truth[x] = (1 - mu * z) * e / (2 - mu * z);
     }
-    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int rowsCounted = Height - 2 * Edge;
+    const int threads = std::min(SirdsThreadCount(0), rowsCounted);
     std::vector<long> half(threads), quarter(threads), counted(threads);
-    std::vector<std::thread> crew;
-    for (int share = 0; share < threads; ++share)
-        crew.emplace_back([&, share] {
-            const int r = decode.WindowRadius;
-            SirdsDecodeWork work;
-            std::vector<float> found(width);
-            std::vector<const uint8_t*> rows(2 * r + 1);
-            for (int y = Edge + share; y < Height - Edge; y += threads) {
-                for (int j = -r; j <= r; ++j)
-                    rows[j + r] = out.data() +
-                                  static_cast<size_t>(std::clamp(y + j, 0, Height - 1)) * width;
-                DecodeSirdsRow(decode, rows.data(), width, found.data(), work);
-                for (int x = Side; x < width - Side; ++x) {
-                    const double error = std::fabs(found[x] - truth[x]);
-                    half[share] += error <= 0.5;
-                    quarter[share] += error <= 0.25;
-                    ++counted[share];
-                }
+    RunSirdsShares(threads, rowsCounted, [&](int share, int shares) {
+        const int r = decode.WindowRadius;
+        SirdsDecodeWork work;
+        std::vector<float> found(width);
+        std::vector<const uint8_t*> rows(2 * r + 1);
+        for (int y = Edge + share; y < Height - Edge; y += shares) {
+            for (int j = -r; j <= r; ++j)
+                rows[j + r] =
+                    out.data() + static_cast<size_t>(std::clamp(y + j, 0, Height - 1)) * width;
+            DecodeSirdsRow(decode, rows.data(), width, found.data(), work);
+            for (int x = Side; x < width - Side; ++x) {
+                const double error = std::fabs(found[x] - truth[x]);
+                half[share] += error <= 0.5;
+                quarter[share] += error <= 0.25;
+                ++counted[share];
             }
-        });
-    for (std::thread& t : crew) t.join();
+        }
+    });
     long h = 0, k = 0, n = 0;
     for (int i = 0; i < threads; ++i) h += half[i], k += quarter[i], n += counted[i];
     q.Half = 100.0 * h / n;
@@ -118,9 +116,10 @@ Quality Measure(const SirdsSettings& settings, int width) {
 }
 
 void Print(const char* name, int width, const Quality& q) {
-    std::printf("%-14s %6d  neighbours %6.3f..%6.3f  contrast %5.1f  decoded within 1/2 px %5.1f %%"
-                "  within 1/4 px %5.1f %%\n",
-                name, width, q.LeastCorrelation, q.MostCorrelation, q.Contrast, q.Half, q.Quarter);
+    std::printf(
+        "%-14s %6d  neighbours %6.3f..%6.3f  contrast %5.1f  decoded within 1/2 px %5.1f %%"
+        "  within 1/4 px %5.1f %%\n",
+        name, width, q.LeastCorrelation, q.MostCorrelation, q.Contrast, q.Half, q.Quarter);
 }
 
 }  // namespace
@@ -144,7 +143,8 @@ int main(int argc, char** argv) {
     settings.Seed = 1;
     settings.Colors = colors;
     if (CheckSirdsSettings(settings, widths[0]) != SirdsError::None) {
-        std::fprintf(stderr, "sirds_quality: %s\n", SirdsErrorText(CheckSirdsSettings(settings, 1)));
+        std::fprintf(stderr, "sirds_quality: %s\n",
+                     SirdsErrorText(CheckSirdsSettings(settings, 1)));
         return 2;
     }
     const int oversample = settings.Oversample;
