@@ -35,6 +35,15 @@ set(QUORVANTIS_PROGRAM_SOURCES
 file(GLOB_RECURSE QUORVANTIS_RENDER_SOURCES CONFIGURE_DEPENDS ${QUORVANTIS_SRC}/render/*.cpp)
 file(GLOB_RECURSE QUORVANTIS_SIRDS_SOURCES CONFIGURE_DEPENDS ${QUORVANTIS_SRC}/sirds/*.cpp)
 set(QUORVANTIS_COMPANION_SOURCES ${QUORVANTIS_RENDER_SOURCES} ${QUORVANTIS_SIRDS_SOURCES})
+# The print of the drawing and what of the companion it streams through (the engine, the canvas's
+# depth source, the block pipeline, the texture tile), none of which reads or writes a file: all
+# of the companion the web page's print panel takes.
+set(QUORVANTIS_PRINT_SOURCES ${QUORVANTIS_SIRDS_SOURCES}
+  ${QUORVANTIS_SRC}/render/render.cpp ${QUORVANTIS_SRC}/render/failure.cpp
+  ${QUORVANTIS_SRC}/render/options.cpp
+  ${QUORVANTIS_SRC}/render/pipeline/sirds_stream.cpp ${QUORVANTIS_SRC}/render/pipeline/beside_step.cpp
+  ${QUORVANTIS_SRC}/render/sources/depth_source.cpp ${QUORVANTIS_SRC}/render/sources/texture_tile.cpp
+  ${QUORVANTIS_SRC}/render/print/print.cpp)
 
 # The machines, one of which each program links: the window, the scripted machine, the web page,
 # and the companion's pages without a display.
