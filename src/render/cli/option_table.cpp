@@ -38,6 +38,14 @@ static Outcome PutFormat(RenderOptions& o, const OptionValue& v) {
     return std::nullopt;
 }
 
+// A picture's file name for an option (--pattern, --image) into to; an empty name is a usage
+// error.
+static Outcome PictureName(const OptionValue& v, const char* name, std::optional<std::string>& to) {
+    if (v.Text.empty()) return UsageFailure(std::string(name) + " needs a picture file");
+    to = v.Text;
+    return std::nullopt;
+}
+
 // A decimal number of a model's view from low to high, or "bad NAME: VALUE (LOW..HIGHUNIT)".
 static Outcome DecimalIn(const OptionValue& v, const char* name, double low, double high,
                          const char* unit, double& to) {
@@ -115,13 +123,11 @@ const std::vector<OptionRow> OptionTable = {
      },
      "sirds, model, pair: the same, INCHES wide at the dpi"},
     {"--pattern", "PIC.png", Sirds, OptionKind::Text, 0, 0, 1, nullptr, nullptr,
-     [](RenderOptions& o, const OptionValue& v) -> Outcome {
-         if (v.Text.empty()) return UsageFailure("--pattern needs a picture file");
-         o.Engine.Pattern = v.Text;
-         return std::nullopt;
+     [](RenderOptions& o, const OptionValue& v) {
+         return PictureName(v, "--pattern", o.Engine.Pattern);
      },
-     "sirds: a texture tile (any PNG) in place of the random dots, not with\n"
-     "--colors: tiled down the picture, stretched across (nearest\n"
+     "sirds: a texture tile (PNG or netpbm) in place of the random dots, not\n"
+     "with --colors: tiled down the picture, stretched across (nearest\n"
      "neighbour) to the background's separation; a picture of up to 256\n"
      "colours keeps a palette of the tile's, more are written in RGB"},
     {"--height", "PX", Sirds | Model | Pair, OptionKind::Whole, 1, MaxSirdsWidth, 1, "--height", "",
@@ -162,10 +168,8 @@ const std::vector<OptionRow> OptionTable = {
      "sirds of a model to a GIF: N frames of the model turned once round\n"
      "the vertical axis, frame k at yaw --yaw + 360 k / N, N %r"},
     {"--image", "PICTURE", Pair, OptionKind::Text, 0, 0, 1, nullptr, nullptr,
-     [](RenderOptions& o, const OptionValue& v) -> Outcome {
-         if (v.Text.empty()) return UsageFailure("--image needs a picture file");
-         o.Model.Image = v.Text;
-         return std::nullopt;
+     [](RenderOptions& o, const OptionValue& v) {
+         return PictureName(v, "--image", o.Model.Image);
      },
      "pair of a depth map: a picture of the same scene (any PNG or netpbm\n"
      "picture, scaled to the depth's size) to shift into the two views;\n"
