@@ -844,15 +844,20 @@ void HelpCommand(Session& s) {
     CheckWork(s, "Help paged through", CanvasRule::Unchanged);
 }
 
+// One to eight presses of < or > in a row, so that the size meets its limits (1 and 8) often
+// whatever the rest of the session draws.
 void LetterSizeCommand(Session& s) {
     const bool up = Chance(s.Random, 50);
-    PressButton(s, WorkButton(up ? 26 : 25));
-    const int before = s.LetterSize;
-    s.LetterSize = std::clamp(s.LetterSize + (up ? 1 : -1), 1, 8);
-    s.Tool = 3;
-    Cover(s, up ? "letter size up" : "letter size down");
-    if (before == s.LetterSize) Cover(s, "letter size held at its limit");
-    CheckWork(s, "letter size " + std::to_string(s.LetterSize), CanvasRule::Unchanged);
+    const int presses = Pick(s.Random, 1, 8);
+    for (int press = 0; press < presses; ++press) {
+        PressButton(s, WorkButton(up ? 26 : 25));
+        const int before = s.LetterSize;
+        s.LetterSize = std::clamp(s.LetterSize + (up ? 1 : -1), 1, 8);
+        s.Tool = 3;
+        Cover(s, up ? "letter size up" : "letter size down");
+        if (before == s.LetterSize) Cover(s, "letter size held at its limit");
+        CheckWork(s, "letter size " + std::to_string(s.LetterSize), CanvasRule::Unchanged);
+    }
 }
 
 // The clicks the help viewer needs for this help text: one a full page, one for the last prompt.
